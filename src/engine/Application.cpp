@@ -1,0 +1,50 @@
+#include "engine/Application.h"
+
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/FileUtil.h"
+
+#include <cstdlib>
+
+namespace {
+struct Paths {
+    std::string data, resources, streaming;
+    std::unique_ptr<Device> device = std::make_unique<RecordingDevice>();
+};
+Paths& P() {
+    static Paths p;
+    return p;
+}
+}  // namespace
+
+void Application::Configure(const std::string& dataDir, const std::string& resourceDir, const std::string& streamingDir) {
+    P().data = dataDir;
+    P().resources = resourceDir;
+    P().streaming = streamingDir;
+    if (!dataDir.empty()) FileUtil::MakeDirs(dataDir);
+}
+
+const std::string& Application::PersistentDataPath() { return P().data; }
+const std::string& Application::ResourcePath() {
+    if (P().resources.empty()) P().resources = DefaultResourceDir();
+    return P().resources;
+}
+const std::string& Application::StreamingAssetsPath() { return P().streaming; }
+
+std::string Application::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return FileUtil::Join(xdg, "nightmark");
+    if (const char* home = std::getenv("HOME"); home && *home) return FileUtil::Join(home, ".local/share/nightmark");
+    return ".nightmark";
+}
+
+std::string Application::DefaultResourceDir() {
+    if (const char* env = std::getenv("NIGHTMARK_RESOURCES"); env && *env) return env;
+    return NM_RESOURCE_DIR;
+}
+
+Device& Application::GetDevice() { return *P().device; }
+void Application::SetDevice(std::unique_ptr<Device> device) {
+    if (device) P().device = std::move(device);
+}
+void Application::OpenURL(const std::string& url) { GetDevice().OpenURL(url); }
+void Application::Quit() { Engine::Get().RequestQuit(); }

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+
+class Device;
+
+// The application's folders and device services.
+class Application {
+public:
+    // dataDir: persistent folder (created); resourceDir: built-in resources;
+    // streamingDir: the streaming-assets folder (may be empty).
+    static void Configure(const std::string& dataDir, const std::string& resourceDir, const std::string& streamingDir);
+    static const std::string& PersistentDataPath();
+    static const std::string& ResourcePath();
+    static const std::string& StreamingAssetsPath();
+    // $XDG_DATA_HOME/nightmark, else ~/.local/share/nightmark.
+    static std::string DefaultDataDir();
+    static std::string DefaultResourceDir();
+
+    static const char* Version() { return "1.4.0"; }
+    static Device& GetDevice();
+    // Replaces the device (a recording device by default); the application owns it.
+    static void SetDevice(std::unique_ptr<Device> device);
+    static void OpenURL(const std::string& url);
+    static void Quit();
+};

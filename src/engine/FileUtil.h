@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small file helpers used by the device services and the package cache.
+namespace FileUtil {
+std::optional<std::string> ReadText(const std::string& path);
+std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path);
+// Temporary file, fsync, rename: a reader sees the old or the new content, never a mix.
+bool WriteAtomic(const std::string& path, std::string_view bytes);
+bool MakeDirs(const std::string& path);
+bool Exists(const std::string& path);
+bool Remove(const std::string& path);  // file or folder tree
+// A relative path that stays inside its root: no "..", no leading "/", no backslash or NUL.
+bool IsSafeRelativePath(std::string_view path);
+std::string Join(std::string_view a, std::string_view b);
+}  // namespace FileUtil

@@ -1,0 +1,22 @@
+#include "engine/meta/Math.h"
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+Color Color::FromHex(std::string_view hex) {
+    if (!hex.empty() && hex[0] == '#') hex.remove_prefix(1);
+    if (hex.size() != 6 && hex.size() != 8) return {};
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < hex.size() / 2; ++i) {
+        int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
