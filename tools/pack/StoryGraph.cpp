@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace pack {
 namespace {
@@ -114,11 +115,11 @@ private:
                       << line << "\"];\n";
                 for (const auto* s : rows) {
                     std::string option = id + "_o" + std::to_string(s->SELECT_INDEX);
-                    std::string label = std::to_string(s->SELECT_INDEX) + " " + Caption(ep->Text(s->INDEX_BUTTON));
+                    std::string label = Escape(std::to_string(s->SELECT_INDEX) + " " + Caption(ep->Text(s->INDEX_BUTTON)));
                     if (s->QTY) label += "\\n" + std::to_string(s->QTY) + " clovers";
                     if (s->ADVERTISEMENT) label += "\\nadvertisement";
-                    if (!s->IMAGE.empty()) label += "\\npicture " + s->IMAGE;
-                    m_Out << "    " << option << " [shape=note, label=\"" << Escape(label) << "\"];\n";
+                    if (!s->IMAGE.empty()) label += "\\npicture " + Escape(s->IMAGE);
+                    m_Out << "    " << option << " [shape=note, label=\"" << label << "\"];\n";
                     m_Out << "    " << group << " -> " << option << ";\n";
                     if (const EPISODE_DATA* first = ep->Line(s->INDEX_BUTTON + 1); first && first->BAD_INDEX)
                         m_Links << "  " << option << " -> B" << first->BAD_INDEX << " [color=\"#B23A48\"];\n";
@@ -169,8 +170,11 @@ private:
                 endingsUsed = true;
                 continue;
             }
+            // As the main-story rule picks: the first unconditional row, or a conditional one.
+            bool unconditional = false;
             for (const auto& n : m_Tree.directions.rows) {
                 if (n.data.TYPE == kSideStory || n.data.SCEN_NUMBER != d.NEXT_SCEN_NUMBER) continue;
+                if (n.data.NEED_TYPE == 0 && std::exchange(unconditional, true)) continue;
                 m_Out << "  " << end << " -> d" << n.data.INDEX;
                 std::string cond = Condition(n.data);
                 if (!cond.empty()) m_Out << " [label=\"" << cond << "\"]";
