@@ -14,6 +14,8 @@ public:
 
     // Null when the bytes are neither WAV nor Ogg Vorbis (logged once with `name`).
     static std::shared_ptr<AudioClip> FromBytes(const std::vector<uint8_t>& bytes, std::string name);
+    // A built-in sound by path without extension (".ogg", then ".wav"); null when missing.
+    static std::shared_ptr<AudioClip> LoadBuiltIn(const std::string& path);
     // A silent clip of a given length (tests).
     static std::shared_ptr<AudioClip> Silent(std::string name, float seconds);
 

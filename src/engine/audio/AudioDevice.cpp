@@ -1,6 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 
 #include <SDL2/SDL.h>
@@ -77,6 +78,12 @@ void AudioDevice::ClearPlayLog() { S().log.clear(); }
 
 AudioClip::~AudioClip() {
     if (m_Chunk) Mix_FreeChunk(static_cast<Mix_Chunk*>(m_Chunk));
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadBuiltIn(const std::string& path) {
+    auto bytes = Resources::LoadBytes(path, {".ogg", ".wav"});
+    if (!bytes) return nullptr;
+    return FromBytes(*bytes, path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silent(std::string name, float seconds) {
