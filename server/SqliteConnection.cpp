@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, std::string& error) {
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, bool fullSync, std::string& error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -14,7 +14,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     }
     sqlite3_busy_timeout(db, 10000);
     std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
-    if (!c->Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;")) {
+    // In WAL mode NORMAL has a commit in the operating system's hands before COMMIT returns, so
+    // it survives the server being killed; FULL also waits for the disk (power loss), at one
+    // flush per request.
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") + ";";
+    if (!c->Script(pragmas)) {
         error = "cannot configure " + path;
         return nullptr;
     }
