@@ -72,6 +72,7 @@ struct GameServer::Impl {
     httplib::Server http;
     std::thread thread;
     int port = 0;
+    int listenSocket = -1;
     std::mutex mutex;
     std::condition_variable stopped;
     bool running = false;
@@ -267,6 +268,11 @@ bool GameServer::Start(std::string* error) {
     s.http.set_tcp_nodelay(true);
     s.http.set_read_timeout(30, 0);
     s.Routes();
+    s.http.set_socket_options([&s](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        s.listenSocket = sock;
+    });
     if (s.options.port == 0) {
         s.port = s.http.bind_to_any_port(s.options.host);
         if (s.port <= 0) return fail("cannot bind " + s.options.host);
@@ -275,6 +281,9 @@ bool GameServer::Start(std::string* error) {
             return fail("cannot bind " + s.options.host + ":" + std::to_string(s.options.port));
         s.port = s.options.port;
     }
+    // The HTTP layer listens with a backlog of 5, which drops bursts of new connections (the
+    // client retries a second later); listening again widens the queue.
+    if (s.listenSocket >= 0) ::listen(s.listenSocket, 1024);
     s.running = true;
     s.thread = std::thread([&s] { s.http.listen_after_bind(); });
     return true;
