@@ -48,9 +48,12 @@ bool SqliteConnection::Exec(std::string_view sql, const std::vector<std::string>
         m_Statements.erase(std::string(sql));
         return false;
     }
-    for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()),
-                          SQLITE_TRANSIENT);
+    // "$N" is a named parameter to SQLite, numbered by first appearance; bind it by its name.
+    for (size_t i = 0; i < params.size(); ++i) {
+        int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+        if (index > 0)
+            sqlite3_bind_text(stmt, index, params[i].data(), static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+    }
     bool ok = true;
     for (;;) {
         int rc = sqlite3_step(stmt);
