@@ -15,7 +15,7 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // "sqlite:PATH" or "postgresql://…"; creates the schema when missing. Null on failure.
+    // "sqlite:PATH[?sync=full]" or "postgresql://…"; creates the schema when missing. Null on failure.
     static std::unique_ptr<Storage> Open(const std::string& url, std::string& error);
 
     // Runs `fn` on the account's document while holding that account's lock; the document is
