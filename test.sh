@@ -16,6 +16,7 @@ elif [ "$(id -u)" -eq 0 ]; then
 else
   echo "test.sh: PostgreSQL unavailable; its test cases are skipped" >&2
 fi
-trap 'scripts/test-services.sh stop || true' EXIT
+services="$PWD/scripts/test-services.sh"
+trap '"$services" stop || true' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

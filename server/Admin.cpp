@@ -96,7 +96,7 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
     std::string url = a.Get("db", "sqlite:" + (std::filesystem::path(dataDir) / "nightmark.db").string());
     if (url.rfind("sqlite:", 0) == 0) std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty() ? "." : std::filesystem::path(url.substr(7)).parent_path());
     std::string error;
-    auto storage = Storage::Open(url, error);
+    auto storage = Storage::Open(url, error, 1);
     if (!storage) {
         err << error << "\n";
         return 1;
