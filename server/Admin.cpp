@@ -212,7 +212,7 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         auto type = Number(a.Get("type", "0"), 2), st = Number(a.Get("start", "0")), ed = Number(a.Get("end", "0"));
         if (m.TITLE.empty()) return bad("--title is required");
         if (!type || !st || !ed) return bad("--type is 0, 1 or 2; --start and --end take millisecond times");
-        m.TYPE = int(*type);
+        m.TYPE = static_cast<kMAIL_TYPE>(*type);
         m.STDT = *st;
         m.EDDT = *ed;
         for (auto [it, end] = a.options.equal_range("reward"); it != end; ++it) {
