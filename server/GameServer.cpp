@@ -250,7 +250,7 @@ bool GameServer::Start(std::string* error) {
     if (ec) return fail("cannot create the data folder " + s.options.dataDir);
     std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     std::string e;
-    s.storage = Storage::Open(dbUrl, e);
+    s.storage = Storage::Open(dbUrl, e, s.options.dbConnections);
     if (!s.storage) return fail(e);
     auto signer = TokenSigner::FromSecretFile((fs::path(s.options.dataDir) / "auth-secret").string(), e);
     if (!signer) return fail(e);

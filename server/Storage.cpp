@@ -4,11 +4,9 @@
 #include "SqlStorage.h"
 #include "SqliteConnection.h"
 
-namespace {
-constexpr int kPOSTGRES_CONNECTIONS = 16;
-}
+#include <algorithm>
 
-std::unique_ptr<Storage> Storage::Open(const std::string& url, std::string& error) {
+std::unique_ptr<Storage> Storage::Open(const std::string& url, std::string& error, int connections) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
         bool fullSync = false;
@@ -30,7 +28,7 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, std::string& erro
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return SqlStorage::Create([&](std::string& e) -> std::unique_ptr<SqlConnection> { return PostgresConnection::Open(url, e); },
-                                  kPOSTGRES_CONNECTIONS, error);
+                                  std::max(1, connections), error);
     }
     error = "unknown database address (use sqlite:PATH or postgresql://…)";
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 int Status(const httplib::Result& r) { return r ? r->status : -1; }
@@ -100,4 +101,22 @@ TEST_P(ServerTest, ProviderIdentitiesSignInAndLinkToOneAccount) {
     EXPECT_EQ(Status(m_Client->PostJson("/auth/provider", Json{{"provider", "myspace"}, {"credential", "x"}})), 400);
     EXPECT_EQ(Status(m_Client->PostJson("/auth/provider", Json{{"provider", "google"}, {"credential", ""}})), 401);
     EXPECT_EQ(Status(m_Client->PostJson("/auth/provider", Json::array())), 400);
+}
+
+TEST_P(ServerTest, FirstSignInsOfOneIdentityRacingMakeOneAccount) {
+    constexpr int kTHREADS = 8;
+    std::vector<std::string> uids(kTHREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTHREADS; ++t) {
+        threads.emplace_back([&, t] {
+            TestClient client(m_Server->Port());
+            Json j = TestClient::Body(client.PostJson("/auth/provider", Json{{"provider", "google"}, {"credential", "racer"}}));
+            if (j.is_object() && j.contains("uid")) uids[t] = j["uid"];
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& uid : uids) {
+        EXPECT_FALSE(uid.empty());
+        EXPECT_EQ(uid, uids[0]);
+    }
 }

@@ -63,7 +63,9 @@ TEST_P(ServerTest, ContentPathsCannotLeaveTheContentRoot) {
     for (const char* p : paths) {
         auto r = m_Client->Get(p);
         EXPECT_TRUE(!r || r->status == 404 || r->status == 400) << p << " gave " << Status(r);
-        if (r) EXPECT_EQ(r->body.find("auth"), std::string::npos);
+        if (r) {
+            EXPECT_EQ(r->body.find("auth"), std::string::npos);
+        }
     }
 }
 

@@ -22,7 +22,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> args = {NM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--data-dir", dataDir.string()};
+        std::vector<std::string> args = {NM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--data-dir", dataDir.string(),
+                                         "--db-connections", "3"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -13,8 +13,12 @@ TEST(Records, FreshRecordsHaveTheirDefaults) {
     EXPECT_TRUE(user.ITEM.empty() && user.MAIL.empty() && user.SIDE_STORY.empty());
     CONFIG_DATA config;
     EXPECT_TRUE(config.BGM_SOUND && config.EFFECT_SOUND && config.VIBRATE && config.PUSH && config.VOICE);
-    EXPECT_EQ(config.LOGIN_TYPE, 0);
-    EXPECT_EQ(config.VoiceDownload, 0);
+    EXPECT_EQ(config.LOGIN_TYPE, kLOGIN_TYPE::None);
+    EXPECT_EQ(config.VoiceDownload, kVOICE_DOWNLOAD::None);
+    auto stored = RecordFromText<CONFIG_DATA>(R"({"LOGIN_TYPE": 2, "BGM_SOUND": false})");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->LOGIN_TYPE, kLOGIN_TYPE::Google);
+    EXPECT_EQ(nm_json::WriteJson(*stored)["LOGIN_TYPE"], 2);  // stored as its number
     auto fromEmpty = RecordFromText<CONFIG_DATA>("{}");
     ASSERT_TRUE(fromEmpty);
     EXPECT_EQ(*fromEmpty, config);

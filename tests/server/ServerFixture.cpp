@@ -24,6 +24,7 @@ GameServerOptions ServerTest::Options() {
     o.dataDir = DataDir().string();
     o.contentRoot = ContentRoot().string();
     o.threads = 16;
+    o.dbConnections = 3;  // tests run side by side on one PostgreSQL server
     o.clock = [this] { return m_Clock.Now(); };
     return o;
 }
