@@ -80,6 +80,8 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/E1.json", 3, "line 2 is never played"},
     {"BranchLineOutOfStep", [](PackTree& t) { t.Row("Scripts/P.json", "INDEX", 4)["SCRIPT_TYPE"] = 9; },
      "Scripts/P.json", 5, "line 4 is never played"},
+    {"BranchLineWithoutAChoice", [](PackTree& t) { t.Row("Scripts/E1.json", "INDEX", 2)["SCRIPT_TYPE"] = 1; },
+     "Scripts/E1.json", 3, "line 2 belongs to branch 1, but it is played with no choice leading into that branch"},
     {"BranchBehindAChoiceNoLineOpens", [](PackTree& t) { t.Row("Scripts/P.json", "INDEX", 2).erase("SELECT_CODE"); },
      "Scripts/SELECT.json", 2, "SELECT_CODE 1 is opened by no line"},
     {"EndingOutranked", [](PackTree& t) { t.Row("Scripts/ENDING_SEQ.json", "INDEX", 11)["NEED_INDEX"] = Json::array({{{"INDEX", 101}}}); t.Row("Scripts/ENDING_SEQ.json", "INDEX", 11)["TYPE"] = 92; },

@@ -245,6 +245,10 @@ private:
             fileLine = row.line;
         }
         flush();
+        for (int index : walk.outOfBranch)
+            Error(ep.file, ep.LineNo(index),
+                  "line " + Num(index) + " belongs to branch " + Num(ep.Line(index)->SCRIPT_TYPE) +
+                      ", but it is played with no choice leading into that branch");
     }
 
     void CheckReach() {

@@ -73,6 +73,7 @@ private:
 
     void Play(PlayState s, const EPISODE_DATA& line) {
         m_Walk.played.insert(line.INDEX);
+        if (!s.selectTalk && line.SCRIPT_TYPE != 0) m_Walk.outOfBranch.insert(line.INDEX);
         if (line.CUT_SCENE.CUT_NAME != 0 && m_Cuts.count(line.CUT_SCENE.CUT_NAME))
             s.outcome.cutScenes.insert(line.CUT_SCENE.CUT_NAME);
         s.prevType = line.SCRIPT_TYPE;
