@@ -1,11 +1,12 @@
 #include "SqlStorage.h"
 
+#include "DocumentJson.h"
 #include "ServerLog.h"
 
 namespace {
 const char* kSCHEMA = R"(
-CREATE TABLE IF NOT EXISTS nm_users (uid TEXT PRIMARY KEY, doc TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS nm_server (uid TEXT PRIMARY KEY, doc TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS nm_users (uid TEXT PRIMARY KEY, doc TEXT NOT NULL, ver BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS nm_server (uid TEXT PRIMARY KEY, doc TEXT NOT NULL, ver BIGINT NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS nm_accounts (uid TEXT PRIMARY KEY, created BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS nm_identities (provider TEXT NOT NULL, subject TEXT NOT NULL, uid TEXT NOT NULL,
                                           PRIMARY KEY (provider, subject));
@@ -21,7 +22,7 @@ const std::string kSERVER_KEY = "server";
 
 std::optional<Json> ParseDoc(const std::optional<std::string>& text, std::string_view where) {
     if (!text) return Json(nullptr);
-    Json j = Json::parse(*text, nullptr, false);
+    Json j = DocumentJson::Parse(*text);
     if (j.is_discarded()) {
         ServerLog::Error(where, "stored document is not JSON");
         return std::nullopt;
@@ -39,6 +40,7 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
             error = "cannot create the schema";
             return nullptr;
         }
+        s->m_RowLocks = !c->LockSuffix().empty();
         s->m_Idle.push_back(std::move(c));
     }
     return s;
@@ -74,24 +76,68 @@ bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
 
 bool SqlStorage::UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn) {
     const std::string t(table);
+    return m_RowLocks ? UpdateDocumentLocked(t, key, create, fn) : UpdateDocumentVersioned(t, key, create, fn);
+}
+
+std::mutex& SqlStorage::AccountLock(const std::string& key) {
+    return m_AccountLocks[std::hash<std::string>{}(key) % m_AccountLocks.size()];
+}
+
+bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
     bool noWrite = false;
     bool committed = Transaction([&](SqlConnection& c) {
         if (create && !c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key}))
             return false;
         std::vector<SqlConnection::Row> rows;
-        if (!c.Exec("SELECT doc FROM " + t + " WHERE uid = $1" + std::string(c.LockSuffix()), {key}, &rows))
-            return false;
+        if (!c.Exec("SELECT doc FROM " + t + " WHERE uid = $1" + std::string(c.LockSuffix()), {key}, &rows)) return false;
         auto doc = ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::UpdateDocument");
         if (!doc) return false;
         if (!fn(*doc)) {
             noWrite = true;  // nothing to write: roll back
             return false;
         }
-        std::string text = doc->dump();
-        return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc",
-                                  {key, text});
+        return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc, ver = " + t +
+                          ".ver + 1",
+                      {key, doc->dump()});
     });
     return committed || noWrite;
+}
+
+bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
+    std::lock_guard account(AccountLock(key));
+    // Another process (the admin commands) may write between the read and the write; the
+    // version check then fails and the change is worked out again on the new document.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<SqlConnection::Row> rows;
+        {
+            auto c = Acquire();
+            bool ok = (!create || c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key})) &&
+                      c->Exec("SELECT doc, ver FROM " + t + " WHERE uid = $1", {key}, &rows);
+            Release(std::move(c));
+            if (!ok) return false;
+        }
+        bool exists = !rows.empty() && rows[0][1];
+        auto doc = ParseDoc(exists ? rows[0][0] : std::nullopt, "SqlStorage::UpdateDocument");
+        if (!doc) return false;
+        if (!fn(*doc)) return true;
+        std::string text = doc->dump();
+        std::vector<SqlConnection::Row> written;
+        auto c = Acquire();
+        bool ok = c->Begin();
+        if (ok && exists)
+            ok = c->Exec("UPDATE " + t + " SET doc = $2, ver = ver + 1 WHERE uid = $1 AND ver = $3 RETURNING ver",
+                         {key, text, *rows[0][1]}, &written);
+        else if (ok)
+            ok = c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO NOTHING RETURNING ver", {key, text},
+                         &written);
+        if (ok && !written.empty()) ok = c->Commit();
+        if (!ok || written.empty()) c->Rollback();
+        Release(std::move(c));
+        if (!ok) return false;
+        if (!written.empty()) return true;
+    }
+    ServerLog::Error("SqlStorage::UpdateDocument", "the document kept changing under the update");
+    return false;
 }
 
 std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {

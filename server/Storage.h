@@ -15,8 +15,10 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // "sqlite:PATH" or "postgresql://…"; creates the schema when missing. Null on failure.
-    static std::unique_ptr<Storage> Open(const std::string& url, std::string& error);
+    // "sqlite:PATH[?sync=full]" or "postgresql://…"; creates the schema when missing. Null on
+    // failure. `connections` is the PostgreSQL pool size (SQLite always uses one).
+    static constexpr int kDEFAULT_CONNECTIONS = 16;
+    static std::unique_ptr<Storage> Open(const std::string& url, std::string& error, int connections = kDEFAULT_CONNECTIONS);
 
     // Runs `fn` on the account's document while holding that account's lock; the document is
     // null when the account has none (with `create`, a row is made first so the lock exists).

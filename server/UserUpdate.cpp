@@ -443,7 +443,10 @@ UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t n
     Json next = record;
     Json answer = Json::object();
     try {
+        // A repeated delivery is told apart first: its mail already exists by then.
+        if (auto payload = packet.find("PAYLOAD"); payload != packet.end()) ApplyPayload(next, *payload, now);
         for (auto it = packet.begin(); it != packet.end(); ++it) {
+            if (it.key() == "PAYLOAD") continue;
             auto member = Members().find(it.key());
             if (member == Members().end()) Refuse(ServerError::kUNKNOWN_MEMBER, it.key(), "unknown member");
             ApplyMember(next, answer, it.key(), member->second, it.value(), packet, now);
@@ -475,7 +478,12 @@ void UserUpdate::DeliverServerMail(Json& record, const Json& serverMail, int64_t
         if (!platform.empty() && platform != "AOS") continue;
         if (std::find(delivered.begin(), delivered.end(), Json(it.key())) != delivered.end()) continue;
         delivered.push_back(it.key());
-        box[it.key()] = mail;
+        // A personal mail made in the same millisecond keeps its id; this copy takes the next free one.
+        int64_t id = std::stoll(it.key());
+        while (box.contains(std::to_string(id))) ++id;
+        Json copy = mail;
+        copy["MAIL_ID"] = id;
+        box[std::to_string(id)] = std::move(copy);
     }
 }
 

@@ -15,6 +15,7 @@ protected:
         for (auto& s : sources) o.sources.push_back(m_sDataDir + "/" + s);
         o.out = m_sDataDir + "/out";
         o.version = 7;
+        o.assetPrefix.clear();
         return o;
     }
 };

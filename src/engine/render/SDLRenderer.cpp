@@ -145,8 +145,9 @@ struct SDLRenderer::Impl {
             bl *= scale, br *= scale, bt *= scale, bb *= scale;
             int sx[4] = {d->x, d->x + d->borderLeft, d->x + d->width - d->borderRight, d->x + d->width};
             int sy[4] = {d->y, d->y + d->borderTop, d->y + d->height - d->borderBottom, d->y + d->height};
-            float dx[4] = {dst.x, dst.x + bl, dst.x + dst.w - br, dst.x + dst.w};
-            float dy[4] = {dst.y, dst.y + bt, dst.y + dst.h - bb, dst.y + dst.h};
+            // Whole-pixel edges, so neighbouring slices meet without a seam.
+            float dx[4] = {std::round(dst.x), std::round(dst.x + bl), std::round(dst.x + dst.w - br), std::round(dst.x + dst.w)};
+            float dy[4] = {std::round(dst.y), std::round(dst.y + bt), std::round(dst.y + dst.h - bb), std::round(dst.y + dst.h)};
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col) {
                     SDL_Rect sr{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
