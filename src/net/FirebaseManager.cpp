@@ -75,7 +75,8 @@ void FirebaseManager::CheckAndFixDependenciesAsync(std::function<void(bool)> _ca
         if (status != AccountService::DependencyStatus::Available) return fail(StatusName(status));
         m_FirebaseAuth = PlatformServices::Account();
         m_InitState = kINIT_STATE::Ing;
-        m_nInitFrame = Engine::Get().FrameCount();
+        // Handed over from another thread, the check completed before this frame.
+        m_nInitFrame = Engine::Get().FrameCount() - (m_bDraining ? 1 : 0);
     }));
 }
 
@@ -91,7 +92,9 @@ void FirebaseManager::Initialization() {
 }
 
 void FirebaseManager::Update(float) {
+    m_bDraining = true;
     m_MainQueue->Drain();
+    m_bDraining = false;
     if (m_InitState == kINIT_STATE::Ing && Engine::Get().FrameCount() > m_nInitFrame) {
         m_InitState = kINIT_STATE::Complete;
         auto callback = std::exchange(m_ActionOfInitFirebase, nullptr);

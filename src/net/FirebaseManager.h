@@ -90,6 +90,7 @@ private:
 
     kINIT_STATE m_InitState = kINIT_STATE::None;
     uint64_t m_nInitFrame = 0;
+    bool m_bDraining = false;
     std::function<void(bool)> m_ActionOfInitFirebase;
     AccountService* m_FirebaseAuth = nullptr;
     bool m_bPush = false;
