@@ -3,12 +3,13 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/PackageCache.h"
 
 #include <cstdlib>
 
 namespace {
 struct Paths {
-    std::string data, resources, streaming;
+    std::string data, resources, streaming, generated;
     std::unique_ptr<Device> device = std::make_unique<RecordingDevice>();
 };
 Paths& P() {
@@ -22,6 +23,7 @@ void Application::Configure(const std::string& dataDir, const std::string& resou
     P().resources = resourceDir;
     P().streaming = streamingDir;
     if (!dataDir.empty()) FileUtil::MakeDirs(dataDir);
+    PackageCache::SetRoot(dataDir.empty() ? std::string() : FileUtil::Join(dataDir, "PackageCache"));
 }
 
 const std::string& Application::PersistentDataPath() { return P().data; }
@@ -41,6 +43,17 @@ std::string Application::DefaultResourceDir() {
     if (const char* env = std::getenv("NIGHTMARK_RESOURCES"); env && *env) return env;
     return NM_RESOURCE_DIR;
 }
+
+const std::string& Application::GeneratedResourcePath() {
+    if (P().generated.empty()) {
+        if (const char* env = std::getenv("NIGHTMARK_GENERATED_RESOURCES"); env && *env) P().generated = env;
+#ifdef NM_GENERATED_RESOURCE_DIR
+        else P().generated = NM_GENERATED_RESOURCE_DIR;
+#endif
+    }
+    return P().generated;
+}
+void Application::SetGeneratedResourcePath(const std::string& path) { P().generated = path; }
 
 Device& Application::GetDevice() { return *P().device; }
 void Application::SetDevice(std::unique_ptr<Device> device) {

@@ -79,6 +79,11 @@ Node* Node::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty()) continue;
+        if (part == "..") {
+            cur = cur->m_Parent;
+            if (!cur) return nullptr;
+            continue;
+        }
         const Node* next = nullptr;
         for (const auto& ch : cur->m_Children)
             if (!ch->m_bDestroyRequested && ch->m_sName == part) {

@@ -43,7 +43,8 @@ public:
     void SetParent(Node* parent, bool worldPositionStays = false);
     size_t ChildCount() const { return m_Children.size(); }
     Node* GetChild(size_t i) const { return i < m_Children.size() ? m_Children[i].get() : nullptr; }
-    // Child by "a/b/c" path, following names; null when any step is missing.
+    // Node by "a/b/c" path from here, following child names (".." goes to the parent); null
+    // when any step is missing.
     Node* Find(std::string_view path) const;
     bool IsChildOf(const Node* ancestor) const;
     // Depth-first visit of this node and every descendant.
