@@ -302,7 +302,7 @@ int DataManager::GetValue(int index) const {
     return 0;
 }
 
-void DataManager::SetAutoLogin(int type) {
+void DataManager::SetAutoLogin(kLOGIN_TYPE type) {
     CONFIG_DATA c = ConfigData();
     c.LOGIN_TYPE = type;
     SetConfigData(c);

@@ -61,12 +61,12 @@ TEST_F(DataManagerTest, FreshRecordsAndSettingsDefaults) {
     Preferences::Open(m_sDataDir + "/prefs.json");
     CONFIG_DATA c = dm->ConfigData();
     EXPECT_TRUE(c.BGM_SOUND && c.EFFECT_SOUND && c.VIBRATE && c.PUSH && c.VOICE);
-    EXPECT_EQ(c.LOGIN_TYPE, 0);
+    EXPECT_EQ(c.LOGIN_TYPE, kLOGIN_TYPE::None);
     EXPECT_EQ(c.BUNDLE_VERSION, 0);
-    EXPECT_EQ(c.VoiceDownload, 0);
-    dm->SetAutoLogin(static_cast<int>(kLOGIN_TYPE::Google));
+    EXPECT_EQ(c.VoiceDownload, kVOICE_DOWNLOAD::None);
+    dm->SetAutoLogin(kLOGIN_TYPE::Google);
     Preferences::Open(m_sDataDir + "/prefs.json");
-    EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, 2);
+    EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, kLOGIN_TYPE::Google);
     EXPECT_TRUE(dm->ConfigData().BGM_SOUND);
 }
 
