@@ -265,6 +265,8 @@ bool GameServer::Start(std::string* error) {
     s.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     s.http.set_payload_max_length(kMAX_HTTP_BODY);
     s.http.set_keep_alive_max_count(1000);
+    // An idle keep-alive connection holds a thread until it times out, and Stop() waits for it.
+    s.http.set_keep_alive_timeout(1);
     s.http.set_tcp_nodelay(true);
     s.http.set_read_timeout(30, 0);
     s.Routes();
