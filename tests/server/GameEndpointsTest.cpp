@@ -149,4 +149,16 @@ TEST_P(ServerTest, BrokenUtf8InAFormFieldNeitherFailsNorLeaksConnections) {
     EXPECT_EQ(ErrorOf(m_Client->Update(a, dt, std::string("{\"NICK\": \"\xff\"}"))), 1002);
 }
 
+// The client takes a "reqGetAll" answer as the record without looking at "ERROR".
+TEST_P(ServerTest, SessionStartRefusalsCarryAnHttpErrorStatus) {
+    TestAccount a = m_Client->SignUp();
+    auto r = m_Client->PostForm("/game/reqGetAll", {{"UUID", a.uid}, {"LOCAL_DT", "yesterday"}}, a.idToken);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(TestClient::Body(r)["ERROR"], 1001);
+    auto ok = m_Client->PostForm("/game/reqGetAll", {{"UUID", a.uid}}, a.idToken);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendParamName);
