@@ -57,10 +57,20 @@ public:
     }
     template <class T>
     void Pop() { PopLayer(T::StaticTypeName()); }
+    // Push by class name, for callers below the screen's folder (the layer is made from the
+    // template's root component).
+    void PushTypeName(const std::string& typeName, const std::string& prefabPath) {
+        PushLayer(typeName, prefabPath, nullptr, nullptr, nullptr);
+    }
+    bool HasKeyTypeName(std::string_view typeName) const { return Find(typeName) != nullptr; }
 
     template <class T, NmEnum E>
     void Notify(E value) {
         if (ZpObject* o = Find(T::StaticTypeName())) o->Notify(EnumValue(value));
+    }
+    // For senders below the receiver in the folder order, which cannot name its class.
+    void NotifyTypeName(std::string_view typeName, const EnumValue& value) {
+        if (ZpObject* o = Find(typeName)) o->Notify(value);
     }
     template <NmEnum E>
     void NotifyAll(E value) { NotifyAllValue(EnumValue(value)); }

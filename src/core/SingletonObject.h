@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/meta/TypeName.h"
+
 #include <memory>
 
 // A plain singleton: made with the default constructor on first access, kept for the run.

@@ -3,6 +3,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/PackageCache.h"
 
 #include <cstdlib>
 
@@ -22,6 +23,7 @@ void Application::Configure(const std::string& dataDir, const std::string& resou
     P().resources = resourceDir;
     P().streaming = streamingDir;
     if (!dataDir.empty()) FileUtil::MakeDirs(dataDir);
+    PackageCache::SetRoot(dataDir.empty() ? std::string() : FileUtil::Join(dataDir, "PackageCache"));
 }
 
 const std::string& Application::PersistentDataPath() { return P().data; }

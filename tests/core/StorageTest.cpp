@@ -62,12 +62,9 @@ TEST_F(StorageTest, AbsentEmptyOrDamagedStoreGivesDefaults) {
 TEST_F(StorageTest, WritesLeaveNoTemporaryFiles) {
     Preferences::Open(PrefsFile());
     for (int i = 0; i < 5; ++i) Preferences::SetInt("k" + std::to_string(i), i);
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(m_sDataDir)) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    for (const auto& e : std::filesystem::directory_iterator(m_sDataDir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_TRUE(std::filesystem::exists(PrefsFile()));
 }
 
 TEST(EncryptManagerTest, Base64AndMD5) {

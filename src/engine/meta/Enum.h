@@ -80,6 +80,7 @@ struct EnumValue {
     int value = 0;
 
     EnumValue() = default;
+    EnumValue(std::string type, std::string memberName, int v) : typeName(std::move(type)), name(std::move(memberName)), value(v) {}
     template <NmEnum E>
     EnumValue(E e) : typeName(EnumInfoOf<E>().typeName), name(EnumName(e)), value(static_cast<int>(e)) {}
 

@@ -1,0 +1,281 @@
+#include "SqlStorage.h"
+
+#include "DocumentJson.h"
+#include "ServerLog.h"
+
+namespace {
+const char* kSCHEMA = R"(
+CREATE TABLE IF NOT EXISTS nm_users (uid TEXT PRIMARY KEY, doc TEXT NOT NULL, ver BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS nm_server (uid TEXT PRIMARY KEY, doc TEXT NOT NULL, ver BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS nm_accounts (uid TEXT PRIMARY KEY, created BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS nm_identities (provider TEXT NOT NULL, subject TEXT NOT NULL, uid TEXT NOT NULL,
+                                          PRIMARY KEY (provider, subject));
+CREATE INDEX IF NOT EXISTS nm_identities_uid ON nm_identities (uid);
+CREATE TABLE IF NOT EXISTS nm_refresh (hash TEXT PRIMARY KEY, uid TEXT NOT NULL, family TEXT NOT NULL,
+                                       expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS nm_refresh_family ON nm_refresh (family);
+CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
+                                            PRIMARY KEY (uid, id));
+)";
+// The server record is one row of nm_server under this key.
+const std::string kSERVER_KEY = "server";
+
+std::optional<Json> ParseDoc(const std::optional<std::string>& text, std::string_view where) {
+    if (!text) return Json(nullptr);
+    Json j = DocumentJson::Parse(*text);
+    if (j.is_discarded()) {
+        ServerLog::Error(where, "stored document is not JSON");
+        return std::nullopt;
+    }
+    return j;
+}
+}  // namespace
+
+std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int connections, std::string& error) {
+    std::unique_ptr<SqlStorage> s(new SqlStorage());
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        auto c = connect(error);
+        if (!c) return nullptr;
+        if (i == 0 && !c->Script(kSCHEMA)) {
+            error = "cannot create the schema";
+            return nullptr;
+        }
+        s->m_RowLocks = !c->LockSuffix().empty();
+        s->m_Idle.push_back(std::move(c));
+    }
+    return s;
+}
+
+std::unique_ptr<SqlConnection> SqlStorage::Acquire() {
+    std::unique_lock lock(m_Mutex);
+    m_Free.wait(lock, [&] { return !m_Idle.empty(); });
+    auto c = std::move(m_Idle.back());
+    m_Idle.pop_back();
+    return c;
+}
+
+void SqlStorage::Release(std::unique_ptr<SqlConnection> c) {
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Idle.push_back(std::move(c));
+    }
+    m_Free.notify_one();
+}
+
+bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
+    auto c = Acquire();
+    bool ok = c->Begin();
+    if (ok) {
+        ok = body(*c);
+        if (ok) ok = c->Commit();
+        if (!ok) c->Rollback();
+    }
+    Release(std::move(c));
+    return ok;
+}
+
+bool SqlStorage::UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn) {
+    const std::string t(table);
+    return m_RowLocks ? UpdateDocumentLocked(t, key, create, fn) : UpdateDocumentVersioned(t, key, create, fn);
+}
+
+std::mutex& SqlStorage::AccountLock(const std::string& key) {
+    return m_AccountLocks[std::hash<std::string>{}(key) % m_AccountLocks.size()];
+}
+
+bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
+    bool noWrite = false;
+    bool committed = Transaction([&](SqlConnection& c) {
+        if (create && !c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key}))
+            return false;
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("SELECT doc FROM " + t + " WHERE uid = $1" + std::string(c.LockSuffix()), {key}, &rows)) return false;
+        auto doc = ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::UpdateDocument");
+        if (!doc) return false;
+        if (!fn(*doc)) {
+            noWrite = true;  // nothing to write: roll back
+            return false;
+        }
+        return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc, ver = " + t +
+                          ".ver + 1",
+                      {key, doc->dump()});
+    });
+    return committed || noWrite;
+}
+
+bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
+    std::lock_guard account(AccountLock(key));
+    // Another process (the admin commands) may write between the read and the write; the
+    // version check then fails and the change is worked out again on the new document.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<SqlConnection::Row> rows;
+        {
+            auto c = Acquire();
+            bool ok = (!create || c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key})) &&
+                      c->Exec("SELECT doc, ver FROM " + t + " WHERE uid = $1", {key}, &rows);
+            Release(std::move(c));
+            if (!ok) return false;
+        }
+        bool exists = !rows.empty() && rows[0][1];
+        auto doc = ParseDoc(exists ? rows[0][0] : std::nullopt, "SqlStorage::UpdateDocument");
+        if (!doc) return false;
+        if (!fn(*doc)) return true;
+        std::string text = doc->dump();
+        std::vector<SqlConnection::Row> written;
+        auto c = Acquire();
+        bool ok = c->Begin();
+        if (ok && exists)
+            ok = c->Exec("UPDATE " + t + " SET doc = $2, ver = ver + 1 WHERE uid = $1 AND ver = $3 RETURNING ver",
+                         {key, text, *rows[0][1]}, &written);
+        else if (ok)
+            ok = c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO NOTHING RETURNING ver", {key, text},
+                         &written);
+        if (ok && !written.empty()) ok = c->Commit();
+        if (!ok || written.empty()) c->Rollback();
+        Release(std::move(c));
+        if (!ok) return false;
+        if (!written.empty()) return true;
+    }
+    ServerLog::Error("SqlStorage::UpdateDocument", "the document kept changing under the update");
+    return false;
+}
+
+std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {
+    auto c = Acquire();
+    std::vector<SqlConnection::Row> rows;
+    bool ok = c->Exec("SELECT doc FROM " + std::string(table) + " WHERE uid = $1", {key}, &rows);
+    Release(std::move(c));
+    if (!ok) return std::nullopt;
+    return ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::LoadDocument");
+}
+
+bool SqlStorage::UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) {
+    return UpdateDocument("nm_users", uid, create, fn);
+}
+std::optional<Json> SqlStorage::LoadUser(const std::string& uid) { return LoadDocument("nm_users", uid); }
+bool SqlStorage::UpdateServerRecord(const DocumentFn& fn) { return UpdateDocument("nm_server", kSERVER_KEY, true, fn); }
+std::optional<Json> SqlStorage::LoadServerRecord() { return LoadDocument("nm_server", kSERVER_KEY); }
+
+bool SqlStorage::CreateAccount(const std::string& uid, int64_t now) {
+    return Transaction([&](SqlConnection& c) {
+        return c.Exec("INSERT INTO nm_accounts (uid, created) VALUES ($1, $2)", {uid, std::to_string(now)});
+    });
+}
+
+std::optional<std::string> SqlStorage::SignInIdentity(const std::string& provider, const std::string& subject,
+                                                      const std::string& newUid, int64_t now) {
+    std::optional<std::string> owner;
+    bool ok = Transaction([&](SqlConnection& c) {
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("SELECT uid FROM nm_identities WHERE provider = $1 AND subject = $2", {provider, subject}, &rows))
+            return false;
+        if (!rows.empty() && rows[0][0]) {
+            owner = rows[0][0];
+            return true;
+        }
+        // Two first sign-ins racing: the identity row decides, the loser's account is rolled back.
+        if (!c.Exec("INSERT INTO nm_identities (provider, subject, uid) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+                    {provider, subject, newUid}))
+            return false;
+        rows.clear();
+        if (!c.Exec("SELECT uid FROM nm_identities WHERE provider = $1 AND subject = $2", {provider, subject}, &rows) ||
+            rows.empty() || !rows[0][0])
+            return false;
+        owner = rows[0][0];
+        if (*owner != newUid) return false;
+        return c.Exec("INSERT INTO nm_accounts (uid, created) VALUES ($1, $2)", {newUid, std::to_string(now)});
+    });
+    if (!ok && owner && *owner != newUid) return owner;
+    if (!ok) return std::nullopt;
+    return owner;
+}
+
+Storage::LinkResult SqlStorage::LinkIdentity(const std::string& uid, const std::string& provider,
+                                             const std::string& subject) {
+    std::optional<std::string> owner;
+    bool ok = Transaction([&](SqlConnection& c) {
+        if (!c.Exec("INSERT INTO nm_identities (provider, subject, uid) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+                    {provider, subject, uid}))
+            return false;
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("SELECT uid FROM nm_identities WHERE provider = $1 AND subject = $2", {provider, subject}, &rows) ||
+            rows.empty())
+            return false;
+        owner = rows[0][0];
+        return true;
+    });
+    if (!ok || !owner) return LinkResult::Failed;
+    return *owner == uid ? LinkResult::Linked : LinkResult::Conflict;
+}
+
+std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string& uid) {
+    auto c = Acquire();
+    std::vector<SqlConnection::Row> rows;
+    bool ok = c->Exec("SELECT DISTINCT provider FROM nm_identities WHERE uid = $1 ORDER BY provider", {uid}, &rows);
+    Release(std::move(c));
+    if (!ok) return std::nullopt;
+    std::vector<std::string> out;
+    for (auto& r : rows)
+        if (r[0]) out.push_back(*r[0]);
+    return out;
+}
+
+bool SqlStorage::StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
+                                   int64_t expires) {
+    return Transaction([&](SqlConnection& c) {
+        return c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
+                      {hash, uid, family, std::to_string(expires)});
+    });
+}
+
+Storage::RefreshUse SqlStorage::UseRefreshToken(const std::string& hash, int64_t now) {
+    RefreshUse use;
+    bool ok = Transaction([&](SqlConnection& c) {
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("SELECT uid, family, expires, used FROM nm_refresh WHERE hash = $1" + std::string(c.LockSuffix()),
+                    {hash}, &rows))
+            return false;
+        if (rows.empty() || !rows[0][0] || !rows[0][1] || !rows[0][2] || !rows[0][3]) {
+            use.kind = RefreshUse::Kind::Unknown;
+            return true;
+        }
+        use.uid = *rows[0][0];
+        use.family = *rows[0][1];
+        if (*rows[0][3] != "0") {
+            use.kind = RefreshUse::Kind::Reused;
+            return c.Exec("UPDATE nm_refresh SET used = 1 WHERE family = $1", {use.family});
+        }
+        if (std::stoll(*rows[0][2]) <= now) {
+            use.kind = RefreshUse::Kind::Unknown;
+            return true;
+        }
+        use.kind = RefreshUse::Kind::Valid;
+        return c.Exec("UPDATE nm_refresh SET used = 1 WHERE hash = $1", {hash});
+    });
+    if (!ok) use.kind = RefreshUse::Kind::Failed;
+    return use;
+}
+
+bool SqlStorage::CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) {
+    isNew = false;
+    return Transaction([&](SqlConnection& c) {
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("INSERT INTO nm_achievements (uid, id, completed) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id",
+                    {uid, id, std::to_string(now)}, &rows))
+            return false;
+        isNew = !rows.empty();
+        return true;
+    });
+}
+
+std::optional<std::vector<std::pair<std::string, int64_t>>> SqlStorage::Achievements(const std::string& uid) {
+    auto c = Acquire();
+    std::vector<SqlConnection::Row> rows;
+    bool ok = c->Exec("SELECT id, completed FROM nm_achievements WHERE uid = $1 ORDER BY completed, id", {uid}, &rows);
+    Release(std::move(c));
+    if (!ok) return std::nullopt;
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (auto& r : rows)
+        if (r[0] && r[1]) out.emplace_back(*r[0], std::stoll(*r[1]));
+    return out;
+}

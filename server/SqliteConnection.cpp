@@ -1,0 +1,87 @@
+#include "SqliteConnection.h"
+
+#include "ServerLog.h"
+
+#include <sqlite3.h>
+
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, bool fullSync, std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
+    // In WAL mode NORMAL has a commit in the operating system's hands before COMMIT returns, so
+    // it survives the server being killed; FULL also waits for the disk (power loss), at one
+    // flush per request.
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") + ";";
+    if (!c->Script(pragmas)) {
+        error = "cannot configure " + path;
+        return nullptr;
+    }
+    return c;
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (auto& [sql, stmt] : m_Statements) sqlite3_finalize(stmt);
+    sqlite3_close(m_Db);
+}
+
+bool SqliteConnection::Script(std::string_view sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(m_Db, std::string(sql).c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        ServerLog::Error("SqliteConnection::Script", msg ? msg : "failed");
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteConnection::Exec(std::string_view sql, const std::vector<std::string>& params, std::vector<Row>* rows) {
+    sqlite3_stmt*& stmt = m_Statements[std::string(sql)];
+    if (!stmt && sqlite3_prepare_v3(m_Db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                    nullptr) != SQLITE_OK) {
+        ServerLog::Error("SqliteConnection::Exec", sqlite3_errmsg(m_Db));
+        m_Statements.erase(std::string(sql));
+        return false;
+    }
+    // "$N" is a named parameter to SQLite, numbered by first appearance; bind it by its name.
+    for (size_t i = 0; i < params.size(); ++i) {
+        int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+        if (index > 0)
+            sqlite3_bind_text(stmt, index, params[i].data(), static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+    }
+    bool ok = true;
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            ServerLog::Error("SqliteConnection::Exec", sqlite3_errmsg(m_Db));
+            ok = false;
+            break;
+        }
+        if (!rows) continue;
+        Row row;
+        int n = sqlite3_column_count(stmt);
+        for (int c = 0; c < n; ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+                row.emplace_back(std::nullopt);
+            } else {
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+            }
+        }
+        rows->push_back(std::move(row));
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+// IMMEDIATE takes the write lock at once, so the read inside the transaction is already locked.
+bool SqliteConnection::Begin() { return Script("BEGIN IMMEDIATE"); }
+bool SqliteConnection::Commit() { return Script("COMMIT"); }
+void SqliteConnection::Rollback() { sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr); }

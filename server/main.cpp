@@ -1,0 +1,90 @@
+// nightmark-server: the game server, or with "admin" the operator's commands.
+#include "Admin.h"
+#include "GameServer.h"
+#include "ServerLog.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <pthread.h>
+#include <vector>
+
+namespace {
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/nightmark/server";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/nightmark/server";
+    return "nightmark-data";
+}
+
+void Usage() {
+    std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
+                 "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
+                 "nightmark-server admin …   (nightmark-server admin help)\n";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "admin") {
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (rest.empty() || rest[0] == "help") {
+            Admin::Usage(std::cout);
+            return rest.empty() ? 2 : 0;
+        }
+        return Admin::Run(rest, std::cout, std::cerr);
+    }
+    GameServerOptions options;
+    options.port = 8080;
+    options.dataDir = DefaultDataDir();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        }
+        if (i + 1 >= args.size()) {
+            Usage();
+            return 2;
+        }
+        const std::string& v = args[++i];
+        if (a == "--listen") {
+            auto colon = v.rfind(':');
+            if (colon == std::string::npos) {
+                std::cerr << "--listen takes ADDR:PORT\n";
+                return 2;
+            }
+            options.host = v.substr(0, colon);
+            options.port = std::atoi(v.c_str() + colon + 1);
+        } else if (a == "--db") {
+            options.dbUrl = v;
+        } else if (a == "--content-root") {
+            options.contentRoot = v;
+        } else if (a == "--data-dir") {
+            options.dataDir = v;
+        } else if (a == "--db-connections") {
+            options.dbConnections = std::atoi(v.c_str());
+        } else if (a == "--threads") {
+            options.threads = std::atoi(v.c_str());
+        } else if (a == "--bundle-version") {
+            options.defaultBundleVersion = std::atoi(v.c_str());
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    // Every thread inherits the blocked signals; the main thread alone waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    GameServer server(options);
+    std::string error;
+    if (!server.Start(&error)) return 1;
+    std::cout << "listening on " << options.host << ":" << server.Port() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    return 0;
+}

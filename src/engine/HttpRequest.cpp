@@ -1,0 +1,184 @@
+#include "engine/HttpRequest.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+struct Multi {
+    CURLM* handle = nullptr;
+    std::map<CURL*, HttpRequest*> running;
+    uint64_t performedFrame = ~0ull;
+    Multi() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        handle = curl_multi_init();
+    }
+};
+Multi& M() {
+    static Multi m;
+    return m;
+}
+}  // namespace
+
+struct HttpRequest::Impl {
+    static size_t Write(char* data, size_t size, size_t n, void* user) {
+        auto* self = static_cast<HttpRequest*>(user);
+        size_t bytes = size * n;
+        long status = 0;
+        curl_easy_getinfo(static_cast<CURL*>(self->m_Easy), CURLINFO_RESPONSE_CODE, &status);
+        if (self->m_File && status < 400 && !self->m_bCheckedResume) {
+            self->m_bCheckedResume = true;
+            // A server that ignores the range sends the whole file: start it over.
+            if (self->m_Options.resumeFrom > 0 && status == 200) {
+                std::fclose(self->m_File);
+                self->m_File = std::fopen(self->m_Options.outputFile.c_str(), "wb");
+                if (!self->m_File) return 0;
+            }
+        }
+        if (self->m_File && status < 400) {
+            if (fwrite(data, 1, bytes, self->m_File) != bytes) return 0;
+        } else {
+            if (self->m_sBody.size() + bytes > self->m_Options.maxBodyBytes) {
+                self->m_bTooLarge = true;
+                return 0;
+            }
+            self->m_sBody.append(data, bytes);
+        }
+        self->m_nReceived += static_cast<int64_t>(bytes);
+        return bytes;
+    }
+};
+
+std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
+    std::unique_ptr<HttpRequest> r(new HttpRequest());
+    r->m_Options = std::move(options);
+    CURL* easy = curl_easy_init();
+    r->m_Easy = easy;
+    if (!easy) {
+        r->m_sError = "cannot start a transfer";
+        r->m_bDone = true;
+        return r;
+    }
+    const Options& o = r->m_Options;
+    curl_easy_setopt(easy, CURLOPT_URL, o.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
+    // Stalled: under one byte per second for the whole stall time-out.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.stallTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (o.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(o.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, o.body.c_str());
+    }
+    curl_slist* headers = nullptr;
+    if (!o.contentType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + o.contentType).c_str());
+    for (const auto& [k, v] : o.headers) {
+        if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
+        headers = curl_slist_append(headers, (k + ": " + v).c_str());
+    }
+    r->m_Headers = headers;
+    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (!o.outputFile.empty()) {
+        r->m_File = std::fopen(o.outputFile.c_str(), o.resumeFrom > 0 ? "ab" : "wb");
+        if (!r->m_File) {
+            r->m_sError = "cannot write " + o.outputFile;
+            r->m_bDone = true;
+            return r;
+        }
+        if (o.resumeFrom > 0) curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(o.resumeFrom));
+    }
+    curl_multi_add_handle(M().handle, easy);
+    M().running[easy] = r.get();
+    return r;
+}
+
+HttpRequest::~HttpRequest() {
+    if (m_Easy) {
+        M().running.erase(static_cast<CURL*>(m_Easy));
+        curl_multi_remove_handle(M().handle, static_cast<CURL*>(m_Easy));
+        curl_easy_cleanup(static_cast<CURL*>(m_Easy));
+    }
+    if (m_Headers) curl_slist_free_all(static_cast<curl_slist*>(m_Headers));
+    if (m_File) std::fclose(m_File);
+}
+
+void HttpRequest::Pump() {
+    if (m_bDone) return;
+    uint64_t frame = Engine::Get().FrameCount();
+    // Headless tools without a frame loop pump on every question.
+    if (frame == m_nPumpedFrame && frame != 0) return;
+    m_nPumpedFrame = frame;
+    Multi& m = M();
+    if (m.performedFrame != frame || frame == 0) {
+        m.performedFrame = frame;
+        int still = 0;
+        curl_multi_perform(m.handle, &still);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m.handle, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = m.running.find(msg->easy_handle);
+            if (it != m.running.end()) it->second->Finish(msg->data.result);
+        }
+    }
+    if (!m_bDone) {
+        curl_off_t total = 0;
+        curl_easy_getinfo(static_cast<CURL*>(m_Easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (total > 0) m_nExpected = total;
+    }
+}
+
+void HttpRequest::Finish(int code) {
+    m_bDone = true;
+    CURL* easy = static_cast<CURL*>(m_Easy);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_nStatus);
+    curl_off_t total = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (total > 0) m_nExpected = total;
+    m_bResumed = m_Options.resumeFrom > 0 && m_nStatus == 206;
+    if (m_File) {
+        if (std::fflush(m_File) != 0 && code == CURLE_OK) code = CURLE_WRITE_ERROR;
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+    if (m_bTooLarge) {
+        m_sError = "answer larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        m_sError = curl_easy_strerror(static_cast<CURLcode>(code));
+        if (code == CURLE_OPERATION_TIMEDOUT) m_sError = "timed out: " + m_sError;
+    } else if (m_nStatus >= 400) {
+        m_sError = "HTTP " + std::to_string(m_nStatus);
+    }
+    M().running.erase(easy);
+    curl_multi_remove_handle(M().handle, easy);
+}
+
+bool HttpRequest::IsDone() {
+    Pump();
+    return m_bDone && m_sError.empty();
+}
+
+float HttpRequest::Progress() {
+    Pump();
+    if (m_bDone && m_sError.empty()) return 1.0f;
+    if (m_nExpected <= 0) return 0.0f;
+    float p = static_cast<float>(m_nReceived) / static_cast<float>(m_nExpected);
+    return p > 1 ? 1 : p;
+}
+
+const std::string& HttpRequest::Error() {
+    Pump();
+    return m_sError;
+}

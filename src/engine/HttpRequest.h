@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One HTTP transfer on libcurl's multi interface. Nothing blocks: the frame loop asks
+// IsDone / Progress / Error each frame, and each question advances the transfer at most once
+// per frame. A transfer that cannot connect within the connect time-out, or that makes no
+// progress for the stall time-out, ends with an error text.
+class HttpRequest {
+public:
+    struct Options {
+        std::string method = "GET";  // GET or POST
+        std::string url;
+        std::string body;            // POST body
+        std::string contentType;     // POST content type
+        std::vector<std::pair<std::string, std::string>> headers;
+        // When set the body is streamed into this file instead of memory.
+        std::string outputFile;
+        // With outputFile: ask for the bytes from this offset on and append them (resume).
+        int64_t resumeFrom = 0;
+        long connectTimeoutSeconds = 10;
+        long stallTimeoutSeconds = 30;
+        size_t maxBodyBytes = 64u << 20;  // in-memory bodies only
+    };
+
+    static std::unique_ptr<HttpRequest> Start(Options options);
+    ~HttpRequest();
+
+    bool IsDone();
+    float Progress();        // 0..1; 0 while the size is unknown
+    const std::string& Error();  // empty while fine; set on a failed transfer or HTTP error status
+    long Status() const { return m_nStatus; }
+    const std::string& Text() const { return m_sBody; }
+    std::vector<uint8_t> Bytes() const { return {m_sBody.begin(), m_sBody.end()}; }
+    // Bytes received so far in this transfer, and the total expected (0 when unknown).
+    int64_t Received() const { return m_nReceived; }
+    int64_t Expected() const { return m_nExpected; }
+    // For a resumed file transfer: whether the server sent only the rest (206).
+    bool Resumed() const { return m_bResumed; }
+
+    struct Impl;
+
+private:
+    HttpRequest() = default;
+    void Pump();
+    void Finish(int curlCode);
+
+    void* m_Easy = nullptr;
+    void* m_Headers = nullptr;
+    FILE* m_File = nullptr;
+    Options m_Options;
+    std::string m_sBody;
+    std::string m_sError;
+    std::string m_sCurlError;
+    long m_nStatus = 0;
+    int64_t m_nReceived = 0;
+    int64_t m_nExpected = 0;
+    bool m_bDone = false;
+    bool m_bResumed = false;
+    bool m_bTooLarge = false;
+    bool m_bCheckedResume = false;
+    uint64_t m_nPumpedFrame = ~0ull;
+
+    friend struct Impl;
+};

@@ -1,0 +1,173 @@
+#include "engine/HttpRequest.h"
+#include "net/DownloadFilePacket.h"
+#include "net/DownloadManager.h"
+#include "net/DownloadTextPacket.h"
+#include "net/WWWGetPacket.h"
+#include "support/GameFixture.h"
+#include "support/TestHttpServer.h"
+
+#include <chrono>
+
+namespace {
+class DownloadManagerTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        http.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+        http.server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string("\x00\x01\x02\xff", 4), "application/octet-stream");
+        });
+        http.server.Get("/header", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("X-Nightmark"), "text/plain");
+        });
+        http.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("partial body that must not reach the caller", "text/plain");
+        });
+        http.server.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("x", 1);
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+                return false;
+            });
+        });
+        http.Start();
+        dm = DownloadManager::Instance();
+        dm->SetOnConnected([this](bool c) { busy.push_back(c); });
+    }
+    // Runs frames until the queue is idle or the deadline passes.
+    void RunUntilIdle(double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while ((dm->QueueCount() > 0 || dm->IsDownloading()) && std::chrono::steady_clock::now() < end);
+    }
+    std::unique_ptr<DownloadTextPacket> Text(const std::string& path, std::vector<std::string>* log, const std::string& tag) {
+        auto p = std::make_unique<DownloadTextPacket>([log, tag](const std::string& e, const std::string& t) {
+            log->push_back(tag + (e.empty() ? ":" + t : ":error"));
+        });
+        p->SetPath(http.Url(path));
+        return p;
+    }
+    TestHttpServer http;
+    DownloadManager* dm = nullptr;
+    std::vector<bool> busy;
+};
+}  // namespace
+
+TEST_F(DownloadManagerTest, FormIsSentInOrderAndEncoded) {
+    std::vector<std::string> log;
+    auto p = Text("/echo", &log, "a");
+    p->AddParameter("UUID", "u 1");
+    p->AddParameter("PACKET", "{\"ITEM\":{\"1000\":3}}");
+    p->AddParameter("NICK", "연화+");
+    dm->AddPacket(std::move(p));
+    EXPECT_EQ(dm->QueueCount(), 1u);
+    EXPECT_FALSE(dm->IsDownloading());  // never starts inside AddPacket
+    RunUntilIdle();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "a:UUID=u%201&PACKET=%7B%22ITEM%22%3A%7B%221000%22%3A3%7D%7D&NICK=%EC%97%B0%ED%99%94%2B");
+}
+
+TEST_F(DownloadManagerTest, PacketsRunOneAfterAnotherAndListenerHearsEachStart) {
+    std::vector<std::string> log;
+    for (std::string tag : {"1", "2", "3"}) {
+        auto p = Text("/echo", &log, tag);
+        p->AddParameter("n", tag);
+        dm->AddPacket(std::move(p));
+    }
+    RunUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"1:n=1", "2:n=2", "3:n=3"}));
+    EXPECT_EQ(busy, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST_F(DownloadManagerTest, PacketAddedByResultCallbackKeepsTheIndicatorUp) {
+    std::vector<std::string> log;
+    auto first = std::make_unique<DownloadTextPacket>([&](const std::string&, const std::string&) {
+        log.push_back("first");
+        dm->AddPacket(Text("/echo", &log, "second"));
+    });
+    first->SetPath(http.Url("/echo"));
+    dm->AddPacket(std::move(first));
+    RunUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second:"}));
+    EXPECT_EQ(busy, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(DownloadManagerTest, DoNotHideProgressLeavesIndicatorOnWhenItDrainsTheQueue) {
+    std::vector<std::string> log;
+    auto p = Text("/echo", &log, "a");
+    p->SetDoNotHideProgress(true);
+    dm->AddPacket(std::move(p));
+    RunUntilIdle();
+    EXPECT_EQ(busy, std::vector<bool>{true});
+    dm->AddPacket(Text("/echo", &log, "b"));
+    RunUntilIdle();
+    EXPECT_EQ(busy, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(DownloadManagerTest, BytesHeadersAndErrorsReachTheirCallbacks) {
+    dm->SetOnConnected(nullptr);  // runs without a listener too
+    std::vector<uint8_t> bytes;
+    std::string header, missingError, missingBody = "unset";
+    std::vector<uint8_t> refusedBody{9};
+    std::string refusedError;
+    auto file = std::make_unique<DownloadFilePacket>([&](const std::string& e, const std::vector<uint8_t>& b) { bytes = b; });
+    file->SetPath(http.Url("/bytes"));
+    std::vector<float> progress;
+    file->SetProgressCallback([&](float p) { progress.push_back(p); });
+    dm->AddPacket(std::move(file));
+    auto get = std::make_unique<WWWGetPacket>([&](const std::string&, const std::string& t) { header = t; });
+    get->SetPath(http.Url("/header"));
+    get->AddHeader("X-Nightmark", "밤");
+    dm->AddPacket(std::move(get));
+    auto missing = std::make_unique<WWWGetPacket>([&](const std::string& e, const std::string& t) {
+        missingError = e;
+        missingBody = t;
+    });
+    missing->SetPath(http.Url("/missing"));
+    dm->AddPacket(std::move(missing));
+    auto refused = std::make_unique<DownloadFilePacket>([&](const std::string& e, const std::vector<uint8_t>& b) {
+        refusedError = e;
+        refusedBody = b;
+    });
+    refused->SetPath("http://127.0.0.1:1/nothing-listens-here");
+    dm->AddPacket(std::move(refused));
+    RunUntilIdle();
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 1, 2, 255}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_EQ(header, "밤");
+    EXPECT_EQ(missingError, "HTTP 404");
+    EXPECT_EQ(missingBody, "");  // never a partial body
+    EXPECT_FALSE(refusedError.empty());
+    EXPECT_TRUE(refusedBody.empty());
+    EXPECT_EQ(dm->QueueCount(), 0u);
+}
+
+TEST_F(DownloadManagerTest, StalledTransferEndsWithAnErrorInsteadOfHoldingTheQueue) {
+    HttpRequest::Options o;
+    o.url = http.Url("/stall");
+    o.stallTimeoutSeconds = 1;
+    auto r = HttpRequest::Start(o);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!r->IsDone() && r->Error().empty() && std::chrono::steady_clock::now() < end) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(r->IsDone());
+    EXPECT_NE(r->Error().find("timed out"), std::string::npos) << r->Error();
+}
+
+TEST_F(DownloadManagerTest, DisposeTellsListenerAndDropsQueue) {
+    std::vector<std::string> log;
+    dm->AddPacket(Text("/echo", &log, "a"));
+    dm->DisposeObject();
+    EXPECT_EQ(busy, std::vector<bool>{false});
+    Frames(3);
+    EXPECT_TRUE(log.empty());
+}
