@@ -246,7 +246,8 @@ struct SDLRenderer::Impl {
         Color base = l->color;
         base.a = 1;
         uint32_t key = Pack(base);
-        if (e.tex && e.version == l->LayoutVersion() && e.pixelSize == px && e.colorKey == key) return e.tex;
+        // The label itself must match too: a new label may take a destroyed one's address.
+        if (e.tex && e.label.Get() == l && e.version == l->LayoutVersion() && e.pixelSize == px && e.colorKey == key) return e.tex;
         if (e.tex) SDL_DestroyTexture(e.tex);
         e = LabelEntry{Ref<UILabel>(l), l->LayoutVersion(), px, key, nullptr, 0, 0, frame};
         TTF_Font* face = Font::Face(px);
