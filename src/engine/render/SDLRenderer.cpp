@@ -255,8 +255,9 @@ struct SDLRenderer::Impl {
         float k = static_cast<float>(px) / static_cast<float>(std::max(1, l->PrintedFontSize()));
         float lineH = static_cast<float>(TTF_FontLineSkip(face)) + l->spacingY * k;
         float blockW = l->MeasuredWidth() * k;
-        int w = std::max(1, static_cast<int>(std::ceil(blockW)) + 2);
-        int h = std::max(1, static_cast<int>(std::ceil(lineH * static_cast<float>(lines.size()))));
+        // Text beyond 4096 px either way is cut rather than asking for a giant picture.
+        int w = std::clamp(static_cast<int>(std::ceil(blockW)) + 2, 1, 4096);
+        int h = std::clamp(static_cast<int>(std::ceil(lineH * static_cast<float>(lines.size()))), 1, 4096);
         SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!target) return nullptr;
         SDL_FillRect(target, nullptr, 0);
