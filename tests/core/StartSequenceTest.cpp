@@ -96,3 +96,19 @@ TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartOnTheSecondFrameAfterItPops) {
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UIToast"), 1);
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UITouchEffect"), 1);
 }
+
+TEST_F(StartSequenceTest, ReadyToBundleLoadsTheDownloadedTextTable) {
+    Initialization* init = Start();
+    ASSERT_NE(init, nullptr);
+    std::vector<std::string> asked;
+    UtilManager::SetBundleTextLoader([&](kBUNDLE b, const std::string& path) -> std::optional<std::string> {
+        asked.push_back(EnumName(b) + ":" + path);
+        if (path == "Scripts/Korean/STRING_SERVER.json") return R"([{"INDEX": 670000, "STRING": "사건 파일"}])";
+        return std::nullopt;
+    });
+    init->ReadyToBundle();
+    UtilManager::SetBundleTextLoader(nullptr);
+    EXPECT_EQ(TextManager::Instance()->GetBundleText(670000), "사건 파일");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "Scripts:Scripts/Korean/STRING_SERVER.json");
+}

@@ -322,3 +322,34 @@ TEST_F(UIToolkitTest, FieldsOfTheWrongKindAreLoggedAndNeverStopATemplate) {
     EXPECT_EQ(atlas->sprites[0].borderTop, 3);
     EXPECT_EQ(atlas->GetSprite("missing"), nullptr);
 }
+
+TEST_F(UIToolkitTest, DraggingAListScrollsItAndCancelsTheClick) {
+    Node* sv = Node::Create("Scroll", m_Screen);
+    auto* panel = sv->AddComponent<UIPanel>();
+    panel->depth = 10;
+    panel->clipping = true;
+    panel->clipSize = {400, 300};
+    auto* scroll = sv->AddComponent<UIScrollView>();
+    for (int i = 0; i < 6; ++i) {
+        Node* slot = Node::Create("00" + std::to_string(i), sv);
+        slot->localPosition = {0, 100.0f - 100.0f * static_cast<float>(i), 0};
+        slot->AddComponent<UIWidget>()->SetDimensions(380, 90);
+        slot->AddComponent<BoxCollider>()->size = {380, 90, 0};
+        slot->AddComponent<UIButton>()->onClick = "OnBtnA";
+    }
+    scroll->OnCreate();
+    scroll->ResetPosition();
+    float start = sv->localPosition.y;
+    Engine& e = Engine::Get();
+    m_Input.Press(e.WorldToScreen({0, 0}));
+    for (int step = 1; step <= 5; ++step) m_Input.Move(e.WorldToScreen({0, 20.0f * static_cast<float>(step)}));
+    m_Input.Release(e.WorldToScreen({0, 100}));
+    Frames(7);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);  // the content followed the pointer up
+    EXPECT_TRUE(g_Calls.empty());                        // a drag is not a click
+    m_Input.Press(e.WorldToScreen({0, 0}));
+    m_Input.Move(e.WorldToScreen({0, 5}));  // under the drag threshold: still a click
+    m_Input.Release(e.WorldToScreen({0, 5}));
+    Frames(3);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"OnBtnA"}));
+}
