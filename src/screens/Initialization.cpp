@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
 #include "services/AndroidManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -99,7 +100,7 @@ void Initialization::StartServices() {
 
     gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);
     gm->OnParticleEventOnTouch<UITouchEffect>();
-    // NetworkManager.Initialization() ends the sequence.
+    NetworkManager::Instance()->Initialization();
     m_bStarted = true;
 }
 
