@@ -183,6 +183,12 @@ int main(int argc, char** argv) {
         }
         engine.Tick(dt);
         ++frame;
+        if (!o.headless) {
+            // Without vsync (software renderer) hold the frame to the target rate.
+            float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
+            float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+        }
     }
     engine.Reset();
     AudioDevice::Close();
