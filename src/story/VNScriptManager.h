@@ -3,6 +3,7 @@
 #include "core/SingletonGameObject.h"
 #include "core/UtilManager.h"
 #include "engine/Engine.h"
+#include "story/ScriptDirector.h"
 #include "story/UIBaseStageLayers.h"
 #include "story/records/VN_EPISODE_DATA.h"
 #include "story/records/SELECT_DATA.h"
@@ -12,8 +13,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-NM_ENUM(kAUTO, None, Auto, FastAuto)
 
 // A line rebuilt while resuming: the fold of every line up to the resume point. A nested
 // record is absent until some folded line gives it.
@@ -27,14 +26,19 @@ struct FollowingLine {
 // drives the five stage layers in a fixed order (background, character, cut scene, talk box,
 // choice). What to play and what it means is left to the hooks of the derived director T.
 template <class T, class TEpisode = VN_EPISODE_DATA, class TSelect = VN_SELECT_DATA>
-class VNScriptManager : public SingletonGameObject<T> {
+class VNScriptManager : public SingletonGameObject<T>, public ScriptDirector {
 public:
+    VNScriptManager() { s_Current = this; }
+    ~VNScriptManager() override {
+        if (s_Current == this) s_Current = nullptr;
+    }
+
     NM_NESTED_ENUM(kSTATE, None, Talk, Select, SelectTalk)
 
     virtual void UpdateApplicationFocus(bool _active) = 0;
     // Folds line _srcData into the accumulated line when resuming.
     virtual void CheckFollowingData(const TEpisode& _srcData, FollowingLine<TEpisode>& _dstData) = 0;
-    virtual void FinishEpisode(bool _giveUp) = 0;
+    void FinishEpisode(bool _giveUp) override = 0;
     virtual void PlayBGM(const std::string& _fileName) = 0;
     virtual void PlayEffect(const std::string& _fileName) = 0;
     virtual void UpdateToNext() = 0;
@@ -48,11 +52,15 @@ public:
     virtual void OnPlay() {}
     virtual void OnChangedAuto() {}
 
-    kAUTO GetAuto() const { return m_Auto; }
-    void SetAuto(kAUTO value) {
+    kAUTO GetAuto() const override { return m_Auto; }
+    void SetAuto(kAUTO value) override {
         m_Auto = value;
         OnChangedAuto();
     }
+    void AddLog(int charCode, const std::string& text) override { m_ListOfLog.push_back({charCode, text}); }
+    const std::vector<SCRIPT_LOG_DATA>& GetLogs() const override { return m_ListOfLog; }
+    void ClearLogs() { m_ListOfLog.clear(); }
+    void NotifyDirector(const EnumValue& value) override { this->Notify(value); }
     kSTATE GetState() const { return m_State; }
     int GetCurrentIndex() const { return m_nIndex; }
 
@@ -180,6 +188,7 @@ public:
         m_DicOfEpisodeData.clear();
         m_DicOfScriptData.clear();
         m_ListOfSelectData.clear();
+        m_ListOfLog.clear();
         ZpObject::DisposeObject();
     }
 
@@ -306,4 +315,5 @@ protected:
     int m_nIndex = 0;
     kSTATE m_State = kSTATE::None;
     kAUTO m_Auto = kAUTO::None;
+    std::vector<SCRIPT_LOG_DATA> m_ListOfLog;
 };

@@ -30,6 +30,7 @@ std::shared_ptr<AtlasData> AtlasData::FromJson(const Json& table, std::shared_pt
         d.y = s.value("y", 0);
         d.width = s.value("w", 0);
         d.height = s.value("h", 0);
+        d.solid = s.value("solid", false);
         if (auto b = s.find("border"); b != s.end() && b->is_array() && b->size() == 4) {
             d.borderLeft = (*b)[0].get<int>();
             d.borderBottom = (*b)[1].get<int>();
