@@ -14,6 +14,7 @@ CREATE INDEX IF NOT EXISTS nm_identities_uid ON nm_identities (uid);
 CREATE TABLE IF NOT EXISTS nm_refresh (hash TEXT PRIMARY KEY, uid TEXT NOT NULL, family TEXT NOT NULL,
                                        expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS nm_refresh_family ON nm_refresh (family);
+CREATE INDEX IF NOT EXISTS nm_refresh_uid ON nm_refresh (uid);
 CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
                                             PRIMARY KEY (uid, id));
 )";
@@ -245,9 +246,10 @@ std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string&
 }
 
 bool SqlStorage::StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires) {
+                                   int64_t expires, int64_t now) {
     return Transaction([&](SqlConnection& c) {
-        return c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
+        return c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {uid, std::to_string(now)}) &&
+               c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
                       {hash, uid, family, std::to_string(expires)});
     });
 }
