@@ -2,7 +2,7 @@
 #include "net/FirebaseManager.h"
 #include "platform/LocalIdentity.h"
 #include "platform/PlatformServices.h"
-#include "support/ServerFixture.h"
+#include "support/GameServerFixture.h"
 
 #include <cstdlib>
 
@@ -10,10 +10,10 @@ using kAUTH_STATE = FirebaseManager::kAUTH_STATE;
 
 namespace {
 // Sign-in over the stand-ins of this machine and a real account service.
-class FirebaseManagerServerTest : public ServerFixture {
+class FirebaseManagerServerTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
+        GameServerFixture::SetUp();
         for (const char* v : {"NIGHTMARK_GOOGLE_USER", "NIGHTMARK_FACEBOOK_USER", "NIGHTMARK_TWITTER_USER"}) unsetenv(v);
         FirebaseManager::OnConnect.Clear();
         FirebaseManager::OnConnect.Add([this](bool b) { busy.push_back(b); });
@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         for (const char* v : {"NIGHTMARK_GOOGLE_USER", "NIGHTMARK_FACEBOOK_USER", "NIGHTMARK_TWITTER_USER"}) unsetenv(v);
         FirebaseManager::OnConnect.Clear();
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
         PlatformServices::Reset();
     }
     // A fresh start of the client on this device: new scene, new services, start-up check.

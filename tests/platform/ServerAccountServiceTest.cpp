@@ -3,14 +3,14 @@
 #include "engine/Log.h"
 #include "engine/meta/Json.h"
 #include "platform/ServerAccountService.h"
-#include "support/ServerFixture.h"
+#include "support/GameServerFixture.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
 namespace {
-class ServerAccountServiceTest : public ServerFixture {
+class ServerAccountServiceTest : public GameServerFixture {
 protected:
     std::unique_ptr<ServerAccountService> Make(const std::string& file = {}) {
         ServerAccountService::Options o;

@@ -4,16 +4,16 @@
 #include "platform/LocalGoogleGameService.h"
 #include "platform/ServerAccountService.h"
 #include "platform/ServerAnalytics.h"
-#include "support/ServerFixture.h"
+#include "support/GameServerFixture.h"
 
 #include <cstdlib>
 #include <sstream>
 
 namespace {
-class ServerStandInsTest : public ServerFixture {
+class ServerStandInsTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
+        GameServerFixture::SetUp();
         ServerAccountService::Options o;
         o.baseUrl = baseUrl;
         account = std::make_unique<ServerAccountService>(o);
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("NIGHTMARK_GOOGLE_USER");
-        ServerFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     std::function<std::string()> Token() {
         return [this] { return account->IdToken(); };

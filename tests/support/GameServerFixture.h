@@ -11,7 +11,7 @@
 #include <thread>
 
 // GameFixture with a real game server on a loopback port, its data in the test's folder.
-class ServerFixture : public GameFixture {
+class GameServerFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
