@@ -7,7 +7,16 @@ scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-"$ROOT/scripts/test-services.sh" start || true
+# The PostgreSQL suites run when NIGHTMARK_TEST_PG is set. As root (CI) the database must come
+# up, so those suites never go silently unrun there.
+if "$ROOT/scripts/test-services.sh" start; then
+  export NIGHTMARK_TEST_PG="$("$ROOT/scripts/test-services.sh" url)"
+elif [ "$(id -u)" -eq 0 ]; then
+  echo "test.sh: PostgreSQL did not start" >&2
+  exit 1
+else
+  echo "test.sh: PostgreSQL unavailable; its test cases are skipped" >&2
+fi
 trap '"$ROOT/scripts/test-services.sh" stop || true' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

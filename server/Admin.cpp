@@ -96,7 +96,7 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
     std::string url = a.Get("db", "sqlite:" + (std::filesystem::path(dataDir) / "nightmark.db").string());
     if (url.rfind("sqlite:", 0) == 0) std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty() ? "." : std::filesystem::path(url.substr(7)).parent_path());
     std::string error;
-    auto storage = Storage::Open(url, error);
+    auto storage = Storage::Open(url, error, 1);
     if (!storage) {
         err << error << "\n";
         return 1;
@@ -212,7 +212,7 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         auto type = Number(a.Get("type", "0"), 2), st = Number(a.Get("start", "0")), ed = Number(a.Get("end", "0"));
         if (m.TITLE.empty()) return bad("--title is required");
         if (!type || !st || !ed) return bad("--type is 0, 1 or 2; --start and --end take millisecond times");
-        m.TYPE = int(*type);
+        m.TYPE = static_cast<kMAIL_TYPE>(*type);
         m.STDT = *st;
         m.EDDT = *ed;
         for (auto [it, end] = a.options.equal_range("reward"); it != end; ++it) {

@@ -28,16 +28,36 @@ int64_t SystemNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The client reads the answers of "reqGetAll" and "reqGetServerData" without looking at
+// "ERROR", so there a refusal also carries an HTTP error status, which it takes as a failure.
+int RefusalStatus(const Json& answer) {
+    auto error = answer.find("ERROR");
+    if (error == answer.end()) return 200;
+    return *error == ServerError::kSTORAGE ? 503 : 400;
+}
+
 void SendJson(httplib::Response& res, const Json& body, int status = 200) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
+// Reads the body through the handler's reader, so that the HTTP layer's small limit on form
+// bodies does not apply; false when the body is over `limit`.
+bool ReadBody(const httplib::ContentReader& reader, size_t limit, std::string& body) {
+    bool fits = true;
+    reader([&](const char* data, size_t n) {
+        if (body.size() + n > limit) return fits = false;
+        body.append(data, n);
+        return true;
+    });
+    return fits;
+}
+
 // The form fields of a POST body (and of the query, which a form body overrides).
-httplib::Params FormOf(const httplib::Request& req) {
+httplib::Params FormOf(const httplib::Request& req, const std::string& body) {
     httplib::Params form;
     if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
-        httplib::detail::parse_query_text(req.body, form);
+        httplib::detail::parse_query_text(body, form);
     for (const auto& [k, v] : req.params)
         if (!form.count(k)) form.emplace(k, v);
     return form;
@@ -60,6 +80,7 @@ struct GameServer::Impl {
     httplib::Server http;
     std::thread thread;
     int port = 0;
+    int listenSocket = -1;
     std::mutex mutex;
     std::condition_variable stopped;
     bool running = false;
@@ -67,16 +88,21 @@ struct GameServer::Impl {
     int64_t Now() const { return options.clock ? options.clock() : SystemNowMs(); }
     void Routes();
     // Runs a game endpoint after the form and the ID token have been checked.
-    void GameEndpoint(const httplib::Request& req, httplib::Response& res,
-                      const std::function<Json(const std::string& uid, const httplib::Params& form)>& body);
+    void GameEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+                      const std::function<Json(const std::string& uid, const httplib::Params& form)>& body,
+                      bool statusOnRefusal);
     void ServeContent(const httplib::Request& req, httplib::Response& res);
 };
 
-void GameServer::Impl::GameEndpoint(const httplib::Request& req, httplib::Response& res,
-                                    const std::function<Json(const std::string& uid, const httplib::Params& form)>& body) {
-    if (req.body.size() > kMAX_FORM_BODY)
+void GameServer::Impl::GameEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+                                    const std::function<Json(const std::string& uid, const httplib::Params& form)>& body,
+                                    bool statusOnRefusal) {
+    std::string text;
+    if (!ReadBody(reader, kMAX_FORM_BODY, text)) {
+        res.set_header("Connection", "close");  // the rest of the body was never read
         return SendJson(res, GameService::ErrorAnswer(ServerError::kTOO_LARGE, "body too large"), 413);
-    httplib::Params form = FormOf(req);
+    }
+    httplib::Params form = FormOf(req, text);
     auto uuid = Field(form, "UUID");
     if (!uuid || uuid->empty() || uuid->size() > kMAX_UUID)
         return SendJson(res, GameService::ErrorAnswer(ServerError::kBAD_FIELD, "UUID is required"));
@@ -84,7 +110,8 @@ void GameServer::Impl::GameEndpoint(const httplib::Request& req, httplib::Respon
     auto account = auth->Authenticate(req.get_header_value("Authorization"));
     if (!account || *account != *uuid)
         return SendJson(res, GameService::ErrorAnswer(ServerError::kUNAUTHORIZED, "no valid ID token for this UUID"), 401);
-    SendJson(res, body(*uuid, form));
+    Json answer = body(*uuid, form);
+    SendJson(res, answer, statusOnRefusal ? RefusalStatus(answer) : 200);
 }
 
 void GameServer::Impl::ServeContent(const httplib::Request& req, httplib::Response& res) {
@@ -95,14 +122,38 @@ void GameServer::Impl::ServeContent(const httplib::Request& req, httplib::Respon
     if (ec) return SendJson(res, Json{{"error", "not found"}}, 404);
     auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
     if (!*stream) return SendJson(res, Json{{"error", "not readable"}}, 404);
+    // Ranges are cut here: the HTTP layer's own range handling miscounts ranges that run past
+    // the end, so its copy of them is cleared. Several ranges get the whole file (allowed).
+    auto ranges = req.ranges;
+    const_cast<httplib::Request&>(req).ranges.clear();
+    size_t start = 0, length = size;
+    if (ranges.size() == 1) {
+        auto [first, last] = ranges[0];
+        int64_t total = static_cast<int64_t>(size);
+        int64_t from = first, to = last;
+        if (first < 0) {  // the last `last` bytes
+            from = last <= 0 ? total : std::max<int64_t>(0, total - last);
+            to = total - 1;
+        } else if (last < 0 || last >= total) {
+            to = total - 1;
+        }
+        if (from >= total || from > to) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        start = static_cast<size_t>(from);
+        length = static_cast<size_t>(to - from + 1);
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
+    }
     res.set_header("Accept-Ranges", "bytes");
-    // The HTTP layer cuts byte ranges out of this provider and answers 206 or 416.
     res.set_content_provider(
-        size, ContentFiles::ContentType(*file),
-        [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+        length, ContentFiles::ContentType(*file),
+        [stream, start](size_t offset, size_t length, httplib::DataSink& sink) {
             char buffer[64 * 1024];
             stream->clear();
-            stream->seekg(static_cast<std::streamoff>(offset));
+            stream->seekg(static_cast<std::streamoff>(start + offset));
             size_t n = std::min(length, sizeof buffer);
             stream->read(buffer, static_cast<std::streamsize>(n));
             auto got = stream->gcount();
@@ -113,17 +164,19 @@ void GameServer::Impl::ServeContent(const httplib::Request& req, httplib::Respon
 
 void GameServer::Impl::Routes() {
     http.Post("/game/reqGetServerData", [this](const httplib::Request&, httplib::Response& res) {
-        SendJson(res, game->GetServerData());
+        Json answer = game->GetServerData();
+        SendJson(res, answer, RefusalStatus(answer));
     });
-    http.Post("/game/reqGetAll", [this](const httplib::Request& req, httplib::Response& res) {
-        GameEndpoint(req, res, [&](const std::string& uid, const httplib::Params& form) {
+    http.Post("/game/reqGetAll", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        GameEndpoint(req, res, reader, [&](const std::string& uid, const httplib::Params& form) {
             return game->GetAll(uid, Field(form, "COUNTRY"), Field(form, "LOCAL_DT"));
-        });
+        }, true);
     });
-    http.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res) {
-        GameEndpoint(req, res, [&](const std::string& uid, const httplib::Params& form) {
+    http.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res,
+                                                 const httplib::ContentReader& reader) {
+        GameEndpoint(req, res, reader, [&](const std::string& uid, const httplib::Params& form) {
             return game->Update(uid, Field(form, "DT"), Field(form, "PACKET"));
-        });
+        }, false);
     });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const httplib::Request&, httplib::Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
@@ -209,7 +262,7 @@ bool GameServer::Start(std::string* error) {
     if (ec) return fail("cannot create the data folder " + s.options.dataDir);
     std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     std::string e;
-    s.storage = Storage::Open(dbUrl, e);
+    s.storage = Storage::Open(dbUrl, e, s.options.dbConnections);
     if (!s.storage) return fail(e);
     auto signer = TokenSigner::FromSecretFile((fs::path(s.options.dataDir) / "auth-secret").string(), e);
     if (!signer) return fail(e);
@@ -224,8 +277,16 @@ bool GameServer::Start(std::string* error) {
     s.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     s.http.set_payload_max_length(kMAX_HTTP_BODY);
     s.http.set_keep_alive_max_count(1000);
+    // An idle keep-alive connection holds a thread until it times out, and Stop() waits for it.
+    s.http.set_keep_alive_timeout(1);
+    s.http.set_tcp_nodelay(true);
     s.http.set_read_timeout(30, 0);
     s.Routes();
+    s.http.set_socket_options([&s](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        s.listenSocket = sock;
+    });
     if (s.options.port == 0) {
         s.port = s.http.bind_to_any_port(s.options.host);
         if (s.port <= 0) return fail("cannot bind " + s.options.host);
@@ -234,6 +295,9 @@ bool GameServer::Start(std::string* error) {
             return fail("cannot bind " + s.options.host + ":" + std::to_string(s.options.port));
         s.port = s.options.port;
     }
+    // The HTTP layer listens with a backlog of 5, which drops bursts of new connections (the
+    // client retries a second later); listening again widens the queue.
+    if (s.listenSocket >= 0) ::listen(s.listenSocket, 1024);
     s.running = true;
     s.thread = std::thread([&s] { s.http.listen_after_bind(); });
     return true;

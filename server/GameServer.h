@@ -16,6 +16,7 @@ struct GameServerOptions {
     std::string contentRoot;  // empty = no content served
     std::string dataDir;      // token secret, analytics log, default database; made when missing
     int threads = 64;         // concurrent connections served
+    int dbConnections = 16;   // PostgreSQL connections held
     int defaultBundleVersion = 1;  // content version a fresh server record names
     int64_t idTokenLifetime = 3600;           // seconds
     int64_t refreshTokenLifetime = 60 * 86400;  // seconds

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// One database connection. Statements use $1, $2, … placeholders (in order of first use) and
+// One database connection. Statements use $1, $2, … placeholders and
 // take every parameter as text, so one statement text serves SQLite and PostgreSQL.
 class SqlConnection {
 public:
@@ -16,6 +16,7 @@ public:
     virtual bool Begin() = 0;  // a write transaction
     virtual bool Commit() = 0;
     virtual void Rollback() = 0;
-    // Appended to a SELECT that must lock its rows until the end of the transaction.
+    // Appended to a SELECT that must lock its rows until the end of the transaction; empty
+    // when the database has no row locks (then a transaction holds the whole database).
     virtual std::string_view LockSuffix() const = 0;
 };

@@ -2,13 +2,16 @@
 #include "SqlConnection.h"
 #include "Storage.h"
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
 // Storage on an SQL database. Holds a fixed set of connections; each call borrows one for the
-// length of its transaction. SQLite gets one connection (its writers queue anyway), PostgreSQL
-// several, with a row lock per account.
+// length of its transaction. PostgreSQL gets several connections and a row lock per account.
+// SQLite gets one connection (its writers queue anyway); there an account is locked in this
+// process and its document read and written back under a version check, so the database is
+// held only for the two statements and not while the document is worked on.
 class SqlStorage : public Storage {
 public:
     using Connector = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
@@ -24,7 +27,7 @@ public:
     LinkResult LinkIdentity(const std::string& uid, const std::string& provider, const std::string& subject) override;
     std::optional<std::vector<std::string>> Providers(const std::string& uid) override;
     bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                           int64_t expires) override;
+                           int64_t expires, int64_t now) override;
     RefreshUse UseRefreshToken(const std::string& hash, int64_t now) override;
     bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) override;
     std::optional<std::vector<std::pair<std::string, int64_t>>> Achievements(const std::string& uid) override;
@@ -37,9 +40,14 @@ private:
     // Runs `body` inside one transaction; commits when it returns true, else rolls back.
     bool Transaction(const std::function<bool(SqlConnection&)>& body);
     bool UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn);
+    bool UpdateDocumentLocked(const std::string& table, const std::string& key, bool create, const DocumentFn& fn);
+    bool UpdateDocumentVersioned(const std::string& table, const std::string& key, bool create, const DocumentFn& fn);
+    std::mutex& AccountLock(const std::string& key);
     std::optional<Json> LoadDocument(std::string_view table, const std::string& key);
 
     std::mutex m_Mutex;
     std::condition_variable m_Free;
     std::vector<std::unique_ptr<SqlConnection>> m_Idle;
+    bool m_RowLocks = true;
+    std::array<std::mutex, 64> m_AccountLocks;  // by hash of the account id
 };

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, std::string& error) {
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, bool fullSync, std::string& error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -14,7 +14,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     }
     sqlite3_busy_timeout(db, 10000);
     std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
-    if (!c->Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;")) {
+    // In WAL mode NORMAL has a commit in the operating system's hands before COMMIT returns, so
+    // it survives the server being killed; FULL also waits for the disk (power loss), at one
+    // flush per request.
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") + ";";
+    if (!c->Script(pragmas)) {
         error = "cannot configure " + path;
         return nullptr;
     }
@@ -44,9 +48,12 @@ bool SqliteConnection::Exec(std::string_view sql, const std::vector<std::string>
         m_Statements.erase(std::string(sql));
         return false;
     }
-    for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()),
-                          SQLITE_TRANSIENT);
+    // "$N" is a named parameter to SQLite, numbered by first appearance; bind it by its name.
+    for (size_t i = 0; i < params.size(); ++i) {
+        int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+        if (index > 0)
+            sqlite3_bind_text(stmt, index, params[i].data(), static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+    }
     bool ok = true;
     for (;;) {
         int rc = sqlite3_step(stmt);

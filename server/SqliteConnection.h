@@ -6,11 +6,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// An SQLite database in WAL mode with full synchronisation, so a committed write is on disk
-// before the request is answered.
+// An SQLite database in WAL mode. A committed write survives the process being killed; with
+// `fullSync` it also survives a power loss.
 class SqliteConnection : public SqlConnection {
 public:
-    static std::unique_ptr<SqliteConnection> Open(const std::string& path, std::string& error);
+    static std::unique_ptr<SqliteConnection> Open(const std::string& path, bool fullSync, std::string& error);
     ~SqliteConnection() override;
     bool Script(std::string_view sql) override;
     bool Exec(std::string_view sql, const std::vector<std::string>& params, std::vector<Row>* rows) override;

@@ -15,8 +15,10 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // "sqlite:PATH" or "postgresql://…"; creates the schema when missing. Null on failure.
-    static std::unique_ptr<Storage> Open(const std::string& url, std::string& error);
+    // "sqlite:PATH[?sync=full]" or "postgresql://…"; creates the schema when missing. Null on
+    // failure. `connections` is the PostgreSQL pool size (SQLite always uses one).
+    static constexpr int kDEFAULT_CONNECTIONS = 16;
+    static std::unique_ptr<Storage> Open(const std::string& url, std::string& error, int connections = kDEFAULT_CONNECTIONS);
 
     // Runs `fn` on the account's document while holding that account's lock; the document is
     // null when the account has none (with `create`, a row is made first so the lock exists).
@@ -40,8 +42,9 @@ public:
 
     // Refresh tokens are kept by hash. Using one marks it spent; a spent one used again is a
     // reuse and spends its whole family (every token rotated from the same sign-in).
+    // Also forgets the account's tokens that expired before `now` (milliseconds, as `expires`).
     virtual bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires) = 0;
+                                   int64_t expires, int64_t now) = 0;
     struct RefreshUse {
         enum class Kind { Valid, Reused, Unknown, Failed } kind = Kind::Failed;
         std::string uid;

@@ -19,7 +19,7 @@ std::string DefaultDataDir() {
 
 void Usage() {
     std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
-                 "                 [--data-dir DIR] [--threads N] [--bundle-version N]\n"
+                 "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
                  "nightmark-server admin …   (nightmark-server admin help)\n";
 }
 }  // namespace
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
             options.contentRoot = v;
         } else if (a == "--data-dir") {
             options.dataDir = v;
+        } else if (a == "--db-connections") {
+            options.dbConnections = std::atoi(v.c_str());
         } else if (a == "--threads") {
             options.threads = std::atoi(v.c_str());
         } else if (a == "--bundle-version") {

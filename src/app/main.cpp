@@ -1,7 +1,198 @@
+// The client: opens the portrait window (or draws headless) and runs the start scene.
+//   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
+//             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
+#include "core/GameManager.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/FileUtil.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/Template.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/render/Font.h"
+#include "engine/render/SDLInputSource.h"
+#include "engine/render/SDLRenderer.h"
+#include "engine/ui/UIInput.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+struct Options {
+    bool headless = false;
+    bool silent = false;
+    std::optional<long> frames;
+    float dt = 1.0f / 60;
+    float windowScale = 0;
+    std::string dataDir, inputScript, screenshotDir, font, resources;
+};
+
+int Usage(const char* why) {
+    std::fprintf(stderr,
+                 "nightmark: %s\nusage: nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]\n"
+                 "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n",
+                 why);
+    return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--silent") o.silent = true;
+        else if (a == "--frames") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end || n < 0) return error = "--frames takes a count", false;
+            o.frames = n;
+        } else if (a == "--dt" || a == "--window-scale") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            float f = std::strtof(v.c_str(), &end);
+            if (*end || !std::isfinite(f) || f <= 0 || f > 10) return error = a + " takes a positive number", false;
+            (a == "--dt" ? o.dt : o.windowScale) = f;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--input-script") {
+            if (!value(o.inputScript)) return false;
+        } else if (a == "--screenshot-dir") {
+            if (!value(o.screenshotDir)) return false;
+        } else if (a == "--font") {
+            if (!value(o.font)) return false;
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return false;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The window's events, with scripted input laid over them when a script drives the window.
+class CombinedInput final : public InputSource {
+public:
+    CombinedInput(InputSource* window, InputSource* script) : m_Window(window), m_Script(script) {}
+    void Poll(InputFrame& f) override {
+        if (m_Window) m_Window->Poll(f);
+        if (m_Script) m_Script->Poll(f);
+    }
+
+private:
+    InputSource* m_Window;
+    InputSource* m_Script;
+};
+
+std::string TopLayerName() {
+    if (!GameManager::HasInstance()) return {};
+    ZpLayer* top = GameManager::Instance()->GetTopLayer();
+    return top ? std::string(top->GetTypeName()) : std::string();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    Log::Info("main", "nightmark client: nothing to play yet");
-    return 0;
+    Options o;
+    std::string error;
+    if (!ParseArgs(argc, argv, o, error)) return Usage(error.c_str());
+
+    std::string dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : o.dataDir;
+    Application::Configure(dataDir, o.resources.empty() ? Application::DefaultResourceDir() : o.resources, "");
+    Preferences::Open(FileUtil::Join(dataDir, "preferences.json"));
+    if (!o.font.empty()) Font::SetFontPath(o.font);
+    Random::Seed(o.headless ? 1 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    Engine& engine = Engine::Get();
+    engine.UseManualClock(o.headless);
+    if (o.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDLRenderer renderer;
+    if (!renderer.Open({o.headless, o.windowScale, "Nightmark"})) return 1;
+    engine.SetRenderer(&renderer);
+    AudioDevice::Open(o.silent || o.headless);
+
+    SDLInputSource windowInput(static_cast<int>(engine.ScreenSize().y));
+    ScriptedInput scripted;
+    InputScript script(scripted, {TopLayerName, [&](const std::string& name) {
+                                      if (renderer.FramesDrawn() == 0) renderer.Render();
+                                      std::string dir = o.screenshotDir.empty() ? std::string(".") : o.screenshotDir;
+                                      FileUtil::MakeDirs(dir);
+                                      return renderer.SaveScreenshot(FileUtil::Join(dir, name + ".png"));
+                                  }});
+    bool hasScript = !o.inputScript.empty();
+    if (hasScript && !script.LoadFile(o.inputScript)) {
+        std::fprintf(stderr, "nightmark: %s\n", script.Error().c_str());
+        return 2;
+    }
+    CombinedInput input(o.headless ? nullptr : &windowInput, hasScript || o.headless ? &scripted : nullptr);
+    engine.SetInputSource(&input);
+    if (!o.headless) {
+        SDL_StopTextInput();
+        UIInput::s_TextInputHook = [](bool on) {
+            if (on) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        };
+    }
+
+    if (!Template::Instantiate("Scenes/Start", nullptr)) {
+        std::fprintf(stderr, "nightmark: the start scene is missing from %s\n", Application::ResourcePath().c_str());
+        return 1;
+    }
+
+    long frame = 0;
+    long limit = o.frames.value_or(o.headless && !hasScript ? 600 : -1);
+    auto last = std::chrono::steady_clock::now();
+    int rc = 0;
+    while (!engine.QuitRequested()) {
+        if (limit >= 0 && frame >= limit) {
+            if (hasScript) {
+                std::fprintf(stderr, "nightmark: the input script did not finish within %ld frames\n", limit);
+                rc = 1;
+            }
+            break;
+        }
+        float dt = o.dt;
+        if (!o.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+        if (hasScript) {
+            InputScript::Status s = script.Step(dt);
+            if (s == InputScript::Status::Failed) {
+                std::fprintf(stderr, "nightmark: %s\n", script.Error().c_str());
+                rc = 1;
+                break;
+            }
+            if (s == InputScript::Status::Quit || (s == InputScript::Status::Done && o.headless)) break;
+        }
+        engine.Tick(dt);
+        ++frame;
+        if (!o.headless) {
+            // Without vsync (software renderer) hold the frame to the target rate.
+            float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
+            float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+        }
+    }
+    engine.Reset();
+    AudioDevice::Close();
+    Font::Shutdown();
+    SDL_Quit();
+    return rc;
 }

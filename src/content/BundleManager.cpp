@@ -158,11 +158,15 @@ void BundleManager::ResLoad(bool error, const std::string& name, std::unique_ptr
         ResError();
         return;
     }
-    if (!m_DicBundle.count(name)) {
-        AssetBundle::Register(bundle.get());
-        m_DicBundle.emplace(name, std::move(bundle));
-    }
+    HoldBundle(std::move(bundle));
     Report(kRESULT_TYPE::ProceedToTheNext);
+}
+
+void BundleManager::HoldBundle(std::unique_ptr<AssetBundle> bundle) {
+    if (!bundle || m_DicBundle.count(bundle->Name())) return;
+    AssetBundle::Register(bundle.get());
+    std::string name = bundle->Name();
+    m_DicBundle.emplace(std::move(name), std::move(bundle));
 }
 
 void BundleManager::ResError() {

@@ -39,6 +39,9 @@ public:
     std::vector<std::string> GetDownloadBundleNames() const;
 
     AssetBundle* GetBundle(std::string_view _bundleName) const;
+    // Holds an already loaded package (tools and tests that build packages in memory); a name
+    // already held keeps its package.
+    void HoldBundle(std::unique_ptr<AssetBundle> bundle);
     // An asset's bytes from a loaded package; nullopt when either is missing.
     std::optional<std::string_view> LoadBundleObject(std::string_view _bundleName, std::string_view _fileName) const;
     // Deletes the local folder of an old content version.

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/PreferenceManager.h"
+#include "core/UIBasePopup.h"
 #include "core/UtilManager.h"
 #include "engine/Log.h"
 #include "engine/meta/RecordJson.h"
@@ -301,12 +302,19 @@ int DataManager::GetValue(int index) const {
     return 0;
 }
 
-void DataManager::SetAutoLogin(int type) {
+void DataManager::SetAutoLogin(kLOGIN_TYPE type) {
     CONFIG_DATA c = ConfigData();
     c.LOGIN_TYPE = type;
     SetConfigData(c);
 }
 
 void DataManager::ShowShortagePopup(int itemCode) {
-    Log::Info("DataManager::HasItem", "not enough of item " + std::to_string(itemCode));
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    if (!popup) return;
+    int text = itemCode == Constants::kITEM_KEY ? 51016 : itemCode == Constants::kITEM_CLOVER ? 51019 : 0;
+    popup->UpdateUI(text, true);
+    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false,
+                           [] { GameManager::Instance()->PushTypeName("UIShop", Constants::kPREFAB_UI_SHOP); });
+    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);
+    popup->Show();
 }

@@ -67,7 +67,7 @@ public:
     bool IsSpecialPackageBuyable(bool checkShop) const;
     bool IsReviewVersion() const;
     int GetValue(int index) const;
-    void SetAutoLogin(int type);
+    void SetAutoLogin(kLOGIN_TYPE type);
 
     void SetStoryQueries(const StoryQueries* queries) { m_StoryQueries = queries; }
     // Deliveries per product id (decimal AOS_ID): the times each was delivered.

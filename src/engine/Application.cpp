@@ -9,7 +9,7 @@
 
 namespace {
 struct Paths {
-    std::string data, resources, streaming;
+    std::string data, resources, streaming, generated;
     std::unique_ptr<Device> device = std::make_unique<RecordingDevice>();
 };
 Paths& P() {
@@ -43,6 +43,17 @@ std::string Application::DefaultResourceDir() {
     if (const char* env = std::getenv("NIGHTMARK_RESOURCES"); env && *env) return env;
     return NM_RESOURCE_DIR;
 }
+
+const std::string& Application::GeneratedResourcePath() {
+    if (P().generated.empty()) {
+        if (const char* env = std::getenv("NIGHTMARK_GENERATED_RESOURCES"); env && *env) P().generated = env;
+#ifdef NM_GENERATED_RESOURCE_DIR
+        else P().generated = NM_GENERATED_RESOURCE_DIR;
+#endif
+    }
+    return P().generated;
+}
+void Application::SetGeneratedResourcePath(const std::string& path) { P().generated = path; }
 
 Device& Application::GetDevice() { return *P().device; }
 void Application::SetDevice(std::unique_ptr<Device> device) {

@@ -16,6 +16,10 @@ public:
     // $XDG_DATA_HOME/nightmark, else ~/.local/share/nightmark.
     static std::string DefaultDataDir();
     static std::string DefaultResourceDir();
+    // Built-in resources made at build time (tools/artgen): atlases and sounds. Searched after
+    // ResourcePath(); $NIGHTMARK_GENERATED_RESOURCES overrides the build folder.
+    static const std::string& GeneratedResourcePath();
+    static void SetGeneratedResourcePath(const std::string& path);
 
     static const char* Version() { return "1.4.0"; }
     static Device& GetDevice();

@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/ui/UIEventSystem.h"
 
 #include <chrono>
 
@@ -37,6 +38,7 @@ void Engine::Tick(float dt) {
 
     m_Input.BeginFrame();
     if (m_InputSource) m_InputSource->Poll(m_Input);
+    UIEventSystem::Process(m_Input);
 
     const size_t count = m_Components.size();
     for (size_t i = 0; i < count; ++i) {
@@ -198,6 +200,7 @@ void Engine::Reset() {
     m_Routines.clear();
     m_Components.clear();
     m_Input = {};
+    UIEventSystem::Reset();
     m_bQuit = false;
     m_bFocus = true;
 }

@@ -19,8 +19,9 @@ public:
 };
 
 // The frame loop and scene. One per process (the game has one main thread).
-// Tick(dt): platform input -> Update of every enabled component in creation order -> one step
-// of every running routine -> deferred destroys -> render.
+// Tick(dt): platform input (and the UI pointer events it makes) -> Update of every enabled
+// component in creation order -> one step of every running routine -> deferred destroys ->
+// render.
 class Engine {
 public:
     static Engine& Get();

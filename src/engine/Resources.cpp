@@ -4,6 +4,7 @@
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -15,10 +16,13 @@ std::map<std::string, Json, std::less<>>& Cache() {
 
 std::string Resources::Locate(std::string_view path, std::initializer_list<std::string_view> extensions) {
     if (!FileUtil::IsSafeRelativePath(path)) return {};
-    std::string base = FileUtil::Join(Application::ResourcePath(), path);
-    for (auto ext : extensions) {
-        std::string full = base + std::string(ext);
-        if (FileUtil::Exists(full)) return full;
+    for (const std::string* root : {&Application::ResourcePath(), &Application::GeneratedResourcePath()}) {
+        if (root->empty()) continue;
+        std::string base = FileUtil::Join(*root, path);
+        for (auto ext : extensions) {
+            std::string full = base + std::string(ext);
+            if (FileUtil::Exists(full) && !std::filesystem::is_directory(full)) return full;
+        }
     }
     return {};
 }

@@ -61,12 +61,12 @@ TEST_F(DataManagerTest, FreshRecordsAndSettingsDefaults) {
     Preferences::Open(m_sDataDir + "/prefs.json");
     CONFIG_DATA c = dm->ConfigData();
     EXPECT_TRUE(c.BGM_SOUND && c.EFFECT_SOUND && c.VIBRATE && c.PUSH && c.VOICE);
-    EXPECT_EQ(c.LOGIN_TYPE, 0);
+    EXPECT_EQ(c.LOGIN_TYPE, kLOGIN_TYPE::None);
     EXPECT_EQ(c.BUNDLE_VERSION, 0);
-    EXPECT_EQ(c.VoiceDownload, 0);
-    dm->SetAutoLogin(static_cast<int>(kLOGIN_TYPE::Google));
+    EXPECT_EQ(c.VoiceDownload, kVOICE_DOWNLOAD::None);
+    dm->SetAutoLogin(kLOGIN_TYPE::Google);
     Preferences::Open(m_sDataDir + "/prefs.json");
-    EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, 2);
+    EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, kLOGIN_TYPE::Google);
     EXPECT_TRUE(dm->ConfigData().BGM_SOUND);
 }
 
@@ -207,4 +207,35 @@ TEST_F(DataManagerTest, ServerRecordTakesTheAndroidPlatform) {
     EXPECT_TRUE(dm->IsReviewVersion());
     EXPECT_FALSE(dm->SetServerData(R"({"DT": 5})"));  // no platform data: the record stays
     EXPECT_EQ(dm->ServerData().DT, 1767225600000);
+}
+
+#include "core/GameManager.h"
+#include "core/TextManager.h"
+#include "engine/Node.h"
+#include "core/UIBasePopup.h"
+#include "engine/ui/UILabel.h"
+
+TEST_F(DataManagerTest, ShortageShowsThePopupForTheMissingCurrency) {
+    Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+    Resources::ClearCache();
+    Node::Create("UI Root")->SetTag("UIRoot");
+    GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
+    GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    ASSERT_NE(popup, nullptr);
+    UtilManager::SetBundleTextLoader([](kBUNDLE, const std::string&) -> std::optional<std::string> {
+        return R"([{"INDEX":51016,"STRING":"열쇠가 부족합니다."},{"INDEX":51019,"STRING":"클로버가 부족합니다."}])";
+    });
+    TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
+    UtilManager::SetBundleTextLoader(nullptr);
+    dm->SetUserData(R"({"ITEM": {"1000": 3}})");
+    EXPECT_TRUE(dm->HasItem(1000, 3, true));
+    EXPECT_FALSE(popup->GetNode()->ActiveSelf());  // enough: nothing shown
+    EXPECT_FALSE(dm->HasItem(1000, 5, true));
+    EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_TRUE(popup->IsYesNoShown());
+    EXPECT_EQ(popup->MessageLabel()->GetText(), "열쇠가 부족합니다.");
+    popup->OnBtnNo();
+    EXPECT_FALSE(dm->HasItem(2000, 1, true));
+    EXPECT_EQ(popup->MessageLabel()->GetText(), "클로버가 부족합니다.");
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "content/AssetBundleConstants.h"
 #include "content/ContentVersionWriter.h"
 
 #include <functional>
@@ -18,7 +19,8 @@ public:
         std::vector<std::string> sources;
         std::string out;
         int version = 0;
-        std::string assetPrefix;  // prepended to every asset path (the bundle target directory)
+        // Prepended to every asset path: the client's bundle target directory.
+        std::string assetPrefix = AssetBundleConstants{}.BundleTargetDirectory;
     };
     // Reports progress lines ("scripts: 12 assets, 40.1 KiB") to `progress` when given.
     static bool Build(const Options& options, std::string* error, const std::function<void(const std::string&)>& progress = {});

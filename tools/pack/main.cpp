@@ -1,7 +1,12 @@
 // nightmark-pack: the content tool. Subcommands:
 //   check SRC [--client-codes FILE]   lint a content source tree; exit 1 on any problem
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
+//   assets SRC                        list every picture, sound and voice the content needs
+//   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
+//                                     content version V under OUT/AOS/V/
+#include "AssetRefs.h"
 #include "ContentChecker.h"
+#include "ContentPacker.h"
 #include "ContentTree.h"
 #include "StoryGraph.h"
 
@@ -15,7 +20,9 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE]\n"
-                 "       nightmark-pack graph SRC [-o FILE]\n";
+                 "       nightmark-pack graph SRC [-o FILE]\n"
+                 "       nightmark-pack assets SRC\n"
+                 "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
 }
 
@@ -69,6 +76,54 @@ int RunGraph(const std::vector<std::string>& args) {
     return 0;
 }
 
+// One line per asset: package, path (with "#sprite" for a sprite of an atlas), and the row
+// that first asks for it.
+int RunAssets(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    pack::Diagnostics diag;
+    pack::ContentTree tree = pack::ContentTree::Load(args[0], diag);
+    if (!diag.Empty()) std::cerr << diag.Format(args[0]);
+    for (const auto& a : pack::CollectAssetRefs(tree)) {
+        std::cout << a.package << '\t' << a.path;
+        if (!a.sprite.empty()) std::cout << '#' << a.sprite;
+        std::cout << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line)) << '\n';
+    }
+    return 0;
+}
+
+int RunBuild(const std::vector<std::string>& args) {
+    pack::ContentPacker::Options o;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--version" && i + 1 < args.size()) {
+            try {
+                o.version = std::stoi(args[++i]);
+            } catch (...) {
+                std::cerr << "--version takes a whole number\n";
+                return 2;
+            }
+        } else if (args[i] == "--prefix" && i + 1 < args.size()) {
+            o.assetPrefix = args[++i];
+        } else if (args[i].rfind("-", 0) == 0) {
+            return Usage();
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() < 2 || o.version <= 0) return Usage();
+    o.out = paths.back();
+    paths.pop_back();
+    o.sources = paths;
+    std::string error;
+    bool ok = pack::ContentPacker::Build(o, &error, [](const std::string& line) { std::cout << "  " << line << "\n"; });
+    if (!ok) {
+        std::cerr << "nightmark-pack build: " << error << "\n";
+        return 1;
+    }
+    std::cout << "nightmark-pack build: content version " << o.version << " written to " << o.out << "/AOS/" << o.version << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,5 +132,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check") return RunCheck(args);
     if (command == "graph") return RunGraph(args);
+    if (command == "assets") return RunAssets(args);
+    if (command == "build") return RunBuild(args);
     return Usage();
 }

@@ -11,9 +11,9 @@ struct CONFIG_DATA {
     bool VIBRATE = true;
     bool PUSH = true;
     bool VOICE = true;
-    int LOGIN_TYPE = static_cast<int>(kLOGIN_TYPE::None);
+    kLOGIN_TYPE LOGIN_TYPE = kLOGIN_TYPE::None;
     int BUNDLE_VERSION = 0;  // content version of the last complete download
-    int VoiceDownload = static_cast<int>(kVOICE_DOWNLOAD::None);
+    kVOICE_DOWNLOAD VoiceDownload = kVOICE_DOWNLOAD::None;
     NM_RECORD(CONFIG_DATA, BGM_SOUND, EFFECT_SOUND, VIBRATE, PUSH, VOICE, LOGIN_TYPE, BUNDLE_VERSION, VoiceDownload)
 };
 

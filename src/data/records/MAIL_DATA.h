@@ -1,4 +1,5 @@
 #pragma once
+#include "data/records/Constants.h"
 #include "data/records/ITEM_DATA.h"
 #include "engine/meta/Record.h"
 
@@ -18,11 +19,11 @@ struct BASED_MAIL_DATA {
     NM_RECORD(BASED_MAIL_DATA, STDT, EDDT, MAIL_ID, OPEN_DT, OBTAIN_DT, REWARD, PLATFORM)
 };
 
-// One mail of the mailbox. TYPE is a kMAIL_TYPE value.
+// One mail of the mailbox.
 struct MAIL_DATA : BASED_MAIL_DATA {
     std::string TITLE;
     std::string MESSAGE;
-    int TYPE = 0;
+    kMAIL_TYPE TYPE = kMAIL_TYPE::Default;
     std::string OpenURL;
     NM_RECORD(MAIL_DATA, STDT, EDDT, MAIL_ID, OPEN_DT, OBTAIN_DT, REWARD, PLATFORM, TITLE, MESSAGE, TYPE, OpenURL)
 };

@@ -19,7 +19,26 @@ Vector3 Vec(const Json& j, Vector3 v) {
     if (j.size() > 2) v.z = j[2].get<float>();
     return v;
 }
+// False when a clipping panel above the node hides the point.
+bool InsideClipping(const Node* node, Vector2 p) {
+    for (const Node* n = node; n; n = n->GetParent()) {
+        const UIPanel* panel = n->GetComponent<UIPanel>();
+        if (!panel || !panel->clipping) continue;
+        Vector3 o = n->WorldPosition();
+        Vector3 s = n->WorldScale();
+        float cx = o.x + panel->clipOffset.x * s.x, cy = o.y + panel->clipOffset.y * s.y;
+        float hw = panel->clipSize.x * s.x * 0.5f, hh = panel->clipSize.y * s.y * 0.5f;
+        if (p.x < cx - hw || p.x > cx + hw || p.y < cy - hh || p.y > cy + hh) return false;
+    }
+    return true;
+}
 }  // namespace
+
+void BoxCollider::FitToWidgets() {
+    Rect r = UIWidget::CalculateRelativeBounds(GetNode(), GetNode());
+    center = {r.x + r.w * 0.5f, r.y + r.h * 0.5f, 0};
+    size = {r.w, r.h, 0};
+}
 
 void BoxCollider::ReadTemplate(const Json& j) {
     if (auto it = j.find("center"); it != j.end()) center = Vec(*it, center);
@@ -44,6 +63,7 @@ BoxCollider* BoxCollider::Raycast(Vector2 p) {
         for (BoxCollider* c : root->GetComponentsInChildren<BoxCollider>(false)) {
             if (!c->IsEnabled() || c->IsDestroyed() || !c->Contains(p)) continue;
             const UIPanel* panel = UIPanel::Find(c->GetNode());
+            if (!InsideClipping(c->GetNode(), p)) continue;
             const UIWidget* widget = c->GetNode()->GetComponent<UIWidget>();
             std::tuple<int, int> key{panel ? panel->depth : 0, widget ? widget->depth : 0};
             if (!best || key >= bestKey) {

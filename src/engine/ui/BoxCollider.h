@@ -14,7 +14,11 @@ public:
     void ReadTemplate(const Json& data) override;
     bool Contains(Vector2 worldPoint) const;
 
+    // Fits the box to the widgets of this node and its children (node-local).
+    void FitToWidgets();
+
     // The front-most active collider under a world point: greatest panel depth, then greatest
-    // widget depth, then the one created last. Null when none.
+    // widget depth, then the one met last in scene order. A point outside a clipping panel's
+    // window does not hit the colliders inside it. Null when none.
     static BoxCollider* Raycast(Vector2 worldPoint);
 };

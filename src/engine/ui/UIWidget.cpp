@@ -5,6 +5,8 @@
 #include "engine/meta/RecordJson.h"
 #include "engine/ui/UIPanel.h"
 
+#include <algorithm>
+
 NM_REGISTER_COMPONENT(UIWidget);
 
 void UIWidget::ReadTemplate(const Json& j) {
@@ -14,6 +16,11 @@ void UIWidget::ReadTemplate(const Json& j) {
     depth = j.value("depth", depth);
     if (auto it = j.find("pivot"); it != j.end() && it->is_array() && it->size() == 2) pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     if (auto it = j.find("color"); it != j.end() && it->is_string()) color = Color::FromHex(it->get<std::string>());
+    fill = j.value("fill", fill);
+    if (auto it = j.find("size"); it != j.end() && it->is_array() && it->size() == 2) {
+        width = (*it)[0].get<float>();
+        height = (*it)[1].get<float>();
+    }
 }
 
 Rect UIWidget::WorldRect() const {
@@ -28,4 +35,25 @@ float UIWidget::FinalAlpha() const {
     for (const Node* n = GetNode(); n; n = n->GetParent())
         if (auto* panel = n->GetComponent<UIPanel>()) a *= panel->alpha;
     return a;
+}
+
+Rect UIWidget::CalculateRelativeBounds(const Node* relativeTo, const Node* content) {
+    if (!relativeTo || !content) return {};
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (UIWidget* w : content->GetComponentsInChildren<UIWidget>(false)) {
+        if (!w->IsEnabled() || w->IsDestroyed()) continue;
+        Rect r = w->WorldRect();
+        if (!any) {
+            x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+            any = true;
+        } else {
+            x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+        }
+    }
+    if (!any) return {};
+    Vector3 o = relativeTo->WorldPosition();
+    Vector3 s = relativeTo->WorldScale();
+    float sx = s.x == 0 ? 1 : s.x, sy = s.y == 0 ? 1 : s.y;
+    return {(x0 - o.x) / sx, (y0 - o.y) / sy, (x1 - x0) / sx, (y1 - y0) / sy};
 }

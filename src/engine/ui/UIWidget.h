@@ -19,4 +19,15 @@ public:
     Rect WorldRect() const;
     // Alpha multiplied through the widget, its panel chain.
     float FinalAlpha() const;
+    void SetDimensions(float w, float h) {
+        width = w;
+        height = h;
+    }
+    // Sizes the widget to its picture (sprites, textures); nothing for plain widgets.
+    virtual void MakePixelPerfect() {}
+    // Bounds of the active widgets under `content` (itself included) in the local space of
+    // `relativeTo`; an empty rectangle at the origin when there are none.
+    static Rect CalculateRelativeBounds(const Node* relativeTo, const Node* content);
+    // Plain widgets draw a rectangle of their colour only when asked to (`fill` in templates).
+    bool fill = false;
 };

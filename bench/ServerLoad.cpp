@@ -1,0 +1,243 @@
+// Load driver for the game server: N client threads, each on its own keep-alive connection to
+// a server started in this process on loopback, send requests for a fixed time; the run
+// reports requests per second and latency percentiles per backend and endpoint.
+//   server_load [--clients 50] [--seconds 5] [--pg URL] [--sqlite-only]
+// PostgreSQL is measured when --pg or NIGHTMARK_TEST_PG names a database (a scratch schema is
+// made and dropped there).
+#include "GameServer.h"
+#include "ServerLog.h"
+#include "engine/meta/Json.h"
+
+#include <httplib.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr size_t kMAX_REQUESTS_PER_CLIENT = 200000;  // bounds a run whatever the duration
+
+struct Account {
+    std::string uid, token;
+    int64_t dt = 0;
+};
+
+struct Result {
+    std::string backend, endpoint;
+    size_t requests = 0, failures = 0;
+    double seconds = 0, p50 = 0, p99 = 0, max = 0;
+    double Rate() const { return seconds > 0 ? requests / seconds : 0; }
+};
+
+httplib::Headers Bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+
+// A record the size of a player's well into the story: a few hundred recorded indices.
+std::string FillPacket() {
+    Json p = Json::object();
+    for (int i = 1; i <= 120; ++i) p["SIDE_STORY"][std::to_string(i)] = 1700000000000 + i;
+    Json round{{"MAIN_INDEX", 12}, {"PlayTime", 5400}};
+    for (int i = 1; i <= 150; ++i) round["COMPLETE_STORY"][std::to_string(1000 + i)] = 1700000000000 + i;
+    for (int i = 1; i <= 80; ++i) round["SELECT"][std::to_string(5000 + i)] = 1700000000000 + i;
+    p["ROUND"] = round;
+    p["ITEM"] = {{"1000", 500}, {"2000", 300}};
+    p["CONSUME_ITEM"] = {{"1000", 10}, {"2000", 10}};
+    return p.dump();
+}
+
+// The packet of buying a side story with keys, with counts that move each time.
+std::string BuyPacket(uint64_t n) {
+    Json p{{"SIDE_STORY", {{std::to_string(200 + n % 40), 1700000000000 + static_cast<int64_t>(n)}}},
+           {"ITEM", {{"1000", 500 - static_cast<int>(n % 400)}}},
+           {"CONSUME_ITEM", {{"1000", 10 + static_cast<int>(n % 400)}}},
+           {"ROUND", {{"ConsumeKey", static_cast<int>(n % 400)}}}};
+    return p.dump();
+}
+
+double Percentile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    size_t i = std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(i), v.end());
+    return v[i];
+}
+
+std::vector<Account> MakeAccounts(int port, int count) {
+    std::vector<Account> accounts;
+    httplib::Client c("127.0.0.1", port);
+    std::string fill = FillPacket();
+    for (int i = 0; i < count; ++i) {
+        auto r = c.Post("/auth/anonymous", "", "application/json");
+        if (!r || r->status != 200) break;
+        Json j = Json::parse(r->body);
+        Account a{j["uid"], j["idToken"]};
+        auto all = c.Post("/game/reqGetAll", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"COUNTRY", "Korean"}, {"LOCAL_DT", "0"}});
+        if (!all || all->status != 200) break;
+        a.dt = Json::parse(all->body)["DT"];
+        c.Post("/game/reqUpdateUserData", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", fill}});
+        accounts.push_back(a);
+    }
+    return accounts;
+}
+
+Result Run(const std::string& backend, const std::string& endpoint, int port, const std::vector<Account>& accounts,
+           double seconds) {
+    const int clients = static_cast<int>(accounts.size());
+    std::vector<std::vector<std::pair<Clock::time_point, double>>> latencies(clients);
+    std::vector<std::string> firstFailure(clients);
+    std::atomic<size_t> failures{0};
+    std::atomic<bool> go{false};
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000) + 200);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
+            c.set_read_timeout(30, 0);
+            const Account& a = accounts[t];
+            httplib::Headers h = Bearer(a.token);
+            auto& lat = latencies[t];
+            lat.reserve(4096);
+            while (!go) std::this_thread::yield();
+            for (uint64_t n = 0; n < kMAX_REQUESTS_PER_CLIENT && Clock::now() < deadline; ++n) {
+                auto start = Clock::now();
+                httplib::Result r = endpoint == "ping"
+                                        ? c.Post("/game/ping", h, httplib::Params{{"UUID", a.uid}})
+                                        : c.Post("/game/reqUpdateUserData", h,
+                                                 httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", BuyPacket(n)}});
+                double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                bool refused = endpoint != "ping" && r && r->body.find("\"ERROR\":") != std::string::npos;
+                if (!r || r->status != 200 || refused) {
+                    if (failures++ == 0 || firstFailure[t].empty())
+                        firstFailure[t] = r ? std::to_string(r->status) + " " + r->body.substr(0, 120) : httplib::to_string(r.error());
+                } else {
+                    lat.emplace_back(start, ms);
+                }
+            }
+        });
+    }
+    // Requests started in the first 200 ms (connections opening, caches warming) are left out.
+    auto measuredFrom = Clock::now() + std::chrono::milliseconds(200);
+    go = true;
+    for (auto& th : threads) th.join();
+    auto measuredTo = Clock::now();
+    std::vector<double> all;
+    for (auto& l : latencies)
+        for (auto& [start, ms] : l)
+            if (start >= measuredFrom) {
+                all.push_back(ms);
+                measuredTo = std::max(measuredTo, start);
+            }
+    for (const auto& f : firstFailure)
+        if (!f.empty()) {
+            std::fprintf(stderr, "server_load: %s %s: first failure: %s\n", backend.c_str(), endpoint.c_str(), f.c_str());
+            break;
+        }
+    Result res{backend, endpoint};
+    res.failures = failures;
+    res.requests = all.size();
+    res.seconds = std::chrono::duration<double>(measuredTo - measuredFrom).count();
+    res.p50 = Percentile(all, 0.50);
+    res.p99 = Percentile(all, 0.99);
+    res.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    return res;
+}
+
+bool Pg(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(c, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int clients = 50;
+    double seconds = 5;
+    bool sqliteOnly = false;
+    std::string pg = std::getenv("NIGHTMARK_TEST_PG") ? std::getenv("NIGHTMARK_TEST_PG") : "";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--clients" && i + 1 < argc) clients = std::clamp(std::atoi(argv[++i]), 1, 500);
+        else if (a == "--seconds" && i + 1 < argc) seconds = std::clamp(std::atof(argv[++i]), 0.1, 120.0);
+        else if (a == "--pg" && i + 1 < argc) pg = argv[++i];
+        else if (a == "--sqlite-only") sqliteOnly = true;
+        else {
+            std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only]\n");
+            return 2;
+        }
+    }
+    ServerLog::SetQuiet(true);
+    fs::path dir = fs::temp_directory_path() / ("nm-load-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+
+    struct Target {
+        std::string name, url, schema;
+    };
+    std::vector<Target> targets = {{"SQLite", "sqlite:" + (dir / "load.db").string(), ""}};
+    if (!sqliteOnly && !pg.empty()) {
+        std::string schema = "nm_load_" + std::to_string(std::random_device{}());
+        if (Pg(pg, "CREATE SCHEMA " + schema))
+            targets.push_back({"PostgreSQL", pg + (pg.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema, schema});
+        else
+            std::fprintf(stderr, "server_load: cannot use %s; PostgreSQL left out\n", "the PostgreSQL database");
+    } else if (!sqliteOnly) {
+        std::fprintf(stderr, "server_load: no PostgreSQL (set NIGHTMARK_TEST_PG or --pg); SQLite only\n");
+    }
+
+    std::vector<Result> results;
+    int rc = 0;
+    for (const auto& t : targets) {
+        GameServerOptions o;
+        o.dbUrl = t.url;
+        o.dataDir = (dir / t.name).string();
+        o.threads = clients + 8;
+        GameServer server(o);
+        std::string error;
+        if (!server.Start(&error)) {
+            std::fprintf(stderr, "server_load: %s: %s\n", t.name.c_str(), error.c_str());
+            rc = 1;
+            continue;
+        }
+        auto accounts = MakeAccounts(server.Port(), clients);
+        if (static_cast<int>(accounts.size()) != clients) {
+            std::fprintf(stderr, "server_load: %s: could not prepare the accounts\n", t.name.c_str());
+            rc = 1;
+            continue;
+        }
+        results.push_back(Run(t.name, "ping", server.Port(), accounts, seconds));
+        results.push_back(Run(t.name, "reqUpdateUserData", server.Port(), accounts, seconds));
+        server.Stop();
+        if (!t.schema.empty()) Pg(pg, "DROP SCHEMA " + t.schema + " CASCADE");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+
+    std::printf("%-11s %-18s %7s %9s %9s %8s %8s %8s %9s %8s\n", "backend", "endpoint", "clients", "requests", "req/s",
+                "p50 ms", "p99 ms", "max ms", "failures", "vs ping");
+    double pingRate = 0;
+    for (const auto& r : results) {
+        if (r.endpoint == "ping") pingRate = r.Rate();
+        std::printf("%-11s %-18s %7d %9zu %9.0f %8.2f %8.2f %8.1f %9zu %7.0f%%\n", r.backend.c_str(), r.endpoint.c_str(),
+                    clients, r.requests, r.Rate(), r.p50, r.p99, r.max, r.failures,
+                    pingRate > 0 ? 100.0 * r.Rate() / pingRate : 0.0);
+        if (r.failures > 0 || r.requests == 0) rc = 1;
+    }
+    return rc;
+}

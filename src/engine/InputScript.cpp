@@ -1,0 +1,212 @@
+#include "engine/InputScript.h"
+
+#include "engine/Engine.h"
+#include "engine/FileUtil.h"
+#include "engine/Node.h"
+#include "engine/ui/BoxCollider.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIWidget.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+bool ParseFloat(const std::string& s, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Where a tap on a node lands: its collider's centre, else its widget's centre, else the node.
+Vector2 TapPoint(Node* n) {
+    Vector3 p = n->WorldPosition();
+    Vector3 s = n->WorldScale();
+    if (auto* c = n->GetComponent<BoxCollider>()) return {p.x + c->center.x * s.x, p.y + c->center.y * s.y};
+    if (auto* w = n->GetComponent<UIWidget>()) {
+        Rect r = w->WorldRect();
+        return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    }
+    return {p.x, p.y};
+}
+
+// The front-most active text field (panel depth, then widget depth).
+UIInput* FrontInput() {
+    UIInput* best = nullptr;
+    int bestPanel = 0, bestWidget = 0;
+    for (const auto& root : Engine::Get().Roots()) {
+        if (!root->ActiveSelf()) continue;
+        for (UIInput* in : root->GetComponentsInChildren<UIInput>(false)) {
+            const UIPanel* p = UIPanel::Find(in->GetNode());
+            const UIWidget* w = in->GetNode()->GetComponent<UIWidget>();
+            int pd = p ? p->depth : 0, wd = w ? w->depth : 0;
+            if (!best || pd > bestPanel || (pd == bestPanel && wd >= bestWidget)) best = in, bestPanel = pd, bestWidget = wd;
+        }
+    }
+    return best;
+}
+}  // namespace
+
+bool InputScript::LoadFile(const std::string& path) {
+    auto text = FileUtil::ReadText(path);
+    if (!text) {
+        m_sError = "cannot read input script " + path;
+        return false;
+    }
+    return LoadText(*text);
+}
+
+bool InputScript::LoadText(const std::string& text) { return Parse(text); }
+
+bool InputScript::Parse(const std::string& text) {
+    m_Commands.clear();
+    m_nNext = 0;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string l = Trim(raw);
+        if (l.empty() || l[0] == '#') continue;
+        Command c;
+        c.line = line;
+        size_t sp = l.find_first_of(" \t");
+        c.verb = l.substr(0, sp);
+        c.rest = sp == std::string::npos ? std::string() : Trim(l.substr(sp));
+        std::istringstream words(c.rest);
+        for (std::string w; words >> w;) c.args.push_back(w);
+        auto bad = [&](const std::string& why) {
+            m_sError = "input script line " + std::to_string(line) + ": " + why;
+            return false;
+        };
+        float f = 0;
+        const std::string& v = c.verb;
+        if (v == "wait" && !(c.args.size() == 1 && ParseFloat(c.args[0], f) && f >= 0)) return bad("wait takes a number of seconds");
+        if (v == "frames" && !(c.args.size() == 1 && ParseFloat(c.args[0], f) && f >= 0)) return bad("frames takes a frame count");
+        if (v == "tap" && c.args.size() != 1) return bad("tap takes a node path");
+        if (v == "tap-at" && !(c.args.size() == 2 && ParseFloat(c.args[0], f) && ParseFloat(c.args[1], f))) return bad("tap-at takes X Y");
+        if (v == "key" && !(c.args.size() == 1 && (c.args[0] == "back" || c.args[0] == "left"))) return bad("key takes back or left");
+        if (v == "type" && c.rest.empty()) return bad("type takes a text");
+        if (v == "until-top" && !(c.args.size() == 1 || (c.args.size() == 2 && ParseFloat(c.args[1], f) && f >= 0)))
+            return bad("until-top takes CLASS [TIMEOUT]");
+        if (v == "expect-top" && c.args.size() != 1) return bad("expect-top takes a class name");
+        if (v == "expect-text" && c.args.empty()) return bad("expect-text takes PATH TEXT");
+        if (v == "screenshot" && !(c.args.size() == 1 && FileUtil::IsSafeRelativePath(c.args[0]) && c.args[0].find('/') == std::string::npos))
+            return bad("screenshot takes a plain file name");
+        if (v == "quit" && !c.args.empty()) return bad("quit takes nothing");
+        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text", "screenshot", "quit"};
+        if (std::find(std::begin(known), std::end(known), v) == std::end(known)) return bad("unknown command '" + v + "'");
+        m_Commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+Node* InputScript::FindPath(const std::string& path) {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    Node* found = nullptr;
+    for (const auto& root : Engine::Get().Roots()) {
+        root->Visit([&](Node* n) {
+            if (found || n->IsDestroyed() || n->GetName() != first) return;
+            Node* target = rest.empty() ? n : n->Find(rest);
+            if (target && target->ActiveInHierarchy()) found = target;
+        });
+        if (found) break;
+    }
+    return found;
+}
+
+InputScript::Status InputScript::Fail(const Command& c, const std::string& why) {
+    m_sError = "input script line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) + "): " + why;
+    return Status::Failed;
+}
+
+InputScript::Status InputScript::Step(float dt) {
+    // Input already queued is fed to the coming frames first.
+    if (!m_Input.Empty()) return Status::Running;
+    while (m_nNext < m_Commands.size()) {
+        const Command& c = m_Commands[m_nNext];
+        const std::string& v = c.verb;
+        if (v == "wait" || v == "frames" || v == "until-top") {
+            if (!m_bWaiting) {
+                m_bWaiting = true;
+                m_fWaited = 0;
+                m_nFramesLeft = v == "frames" ? static_cast<int>(std::stof(c.args[0])) : 0;
+            } else {
+                m_fWaited += dt;
+                --m_nFramesLeft;
+            }
+            bool over = false;
+            if (v == "wait") over = m_fWaited >= std::stof(c.args[0]) - 1e-4f;
+            else if (v == "frames") over = m_nFramesLeft <= 0;
+            else {
+                std::string top = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
+                if (top == c.args[0] || (top.empty() && c.args[0] == "none")) over = true;
+                else if (m_fWaited >= (c.args.size() > 1 ? std::stof(c.args[1]) : kDefaultTimeout))
+                    return Fail(c, "timed out; the top layer is " + (top.empty() ? std::string("none") : top));
+            }
+            if (!over) return Status::Running;
+            m_bWaiting = false;
+            ++m_nNext;
+            continue;
+        }
+        ++m_nNext;
+        Engine& e = Engine::Get();
+        if (v == "tap") {
+            Node* n = FindPath(c.args[0]);
+            if (!n) return Fail(c, "no active node at that path");
+            m_Input.Tap(e.WorldToScreen(TapPoint(n)));
+            return Status::Running;
+        }
+        if (v == "tap-at") {
+            m_Input.Tap(e.WorldToScreen({std::stof(c.args[0]), std::stof(c.args[1])}));
+            return Status::Running;
+        }
+        if (v == "key") {
+            if (c.args[0] == "back") m_Input.Back();
+            else m_Input.LeftArrow();
+            return Status::Running;
+        }
+        if (v == "type") {
+            if (!UIEventSystem::SelectedInput())
+                if (UIInput* in = FrontInput()) UIEventSystem::Select(in);
+            if (!UIEventSystem::SelectedInput()) return Fail(c, "no text field to type into");
+            m_Input.Type(c.rest);
+            return Status::Running;
+        }
+        if (v == "expect-top") {
+            std::string top = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
+            if (top != c.args[0] && !(top.empty() && c.args[0] == "none")) return Fail(c, "the top layer is " + (top.empty() ? std::string("none") : top));
+            continue;
+        }
+        if (v == "expect-text") {
+            std::string want = Trim(c.rest.substr(c.args[0].size()));
+            Node* n = FindPath(c.args[0]);
+            if (!n) return Fail(c, "no active node at that path");
+            std::string have;
+            if (auto* in = n->GetComponent<UIInput>()) have = in->GetValue();
+            else if (auto* l = n->GetComponent<UILabel>()) have = l->GetText();
+            else return Fail(c, "the node has no label");
+            if (have != want && UILabel::StripMarkup(have) != want) return Fail(c, "the text is \"" + have + "\"");
+            continue;
+        }
+        if (v == "screenshot") {
+            if (!m_Hooks.screenshot || !m_Hooks.screenshot(c.args[0])) return Fail(c, "the screenshot could not be written");
+            continue;
+        }
+        if (v == "quit") return Status::Quit;
+    }
+    return Status::Done;
+}

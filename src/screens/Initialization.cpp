@@ -1,0 +1,111 @@
+#include "screens/Initialization.h"
+
+#include "content/ResourceManager.h"
+#include "data/DataManager.h"
+#include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
+#include "services/AndroidManager.h"
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/SoundManager.h"
+#include "core/TextManager.h"
+#include "core/UIBasePopup.h"
+#include "core/UILogo.h"
+#include "core/UINetworkProgress.h"
+#include "core/UIToast.h"
+#include "core/UITouchEffect.h"
+#include "core/UtilManager.h"
+#include "data/records/Constants.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/meta/Json.h"
+
+NM_REGISTER_COMPONENT(Initialization);
+
+namespace {
+// The request queue tells one listener when it is busy; the overlay subscribes to this event,
+// which relays it.
+Event<bool>& DownloadBusy() {
+    static Event<bool> e;
+    return e;
+}
+}  // namespace
+
+void Initialization::ReadTemplate(const Json& j) {
+    m_AssetBundle.UseBundle = j.value("useBundle", m_AssetBundle.UseBundle);
+    m_AssetBundle.BundleTargetDirectory = j.value("bundleTargetDirectory", m_AssetBundle.BundleTargetDirectory);
+}
+
+void Initialization::OnCreate() { StartSequence(); }
+
+void Initialization::StartSequence() {
+    GameManager* gm = GameManager::Instance();
+    gm->Initialization();
+    gm->SetDefaultScreenSize(720, 1280);
+    ResourceManager::Instance()->Initialization(m_AssetBundle.BundleTargetDirectory, m_AssetBundle.UseBundle);
+
+    SoundManager* sound = SoundManager::Instance();
+    sound->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
+    sound->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
+    sound->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
+    sound->SetBGMRootPath("Sound/BGM/");
+    sound->SetEffectRootPath("Sound/Effect/");
+    sound->SetVoiceRootPath("Sound/Voice/");
+
+    CONFIG_DATA config = DataManager::Instance()->ConfigData();
+    sound->SetBGMVolume(config.BGM_SOUND ? 1.0f : 0.0f);
+    sound->SetEffectVolume(config.EFFECT_SOUND ? 1.0f : 0.0f);
+    sound->SetVoiceVolume(config.VOICE ? 1.0f : 0.0f);
+    UtilManager::Instance()->m_bVibrate = config.VIBRATE;
+
+    TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
+    PoolManager::Instance()->Initialization(kTAG::UIRoot);
+    AndroidManager::Instance()->Initialization();
+    gm->SetUIRootTag(kTAG::UIRoot);
+
+    Ref<Initialization> self(this);
+    gm->Push<UILogo>(Constants::kPREFAB_UI_LOGO, [self] {
+        EventManager::Instance()->AddEvent([self] {
+            if (Initialization* init = self.Get()) init->ReadyToStart();
+        });
+    });
+}
+
+void Initialization::ReadyToStart() {
+    Ref<Initialization> self(this);
+    FirebaseManager::Instance()->CheckAndFixDependenciesAsync([self](bool) {
+        if (Initialization* init = self.Get()) init->StartServices();
+    });
+}
+
+void Initialization::StartServices() {
+    FirebaseManager* firebase = FirebaseManager::Instance();
+    firebase->Initialization();
+    // The social clients (Twitter, then Facebook) and the two offerwalls (Tapjoy "Cash",
+    // IronSource "DefaultOfferWall" with firebase->GetUUID()) are initialised here as they join.
+
+    PoolManager* pools = PoolManager::Instance();
+    pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+    pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
+    // The notice slot, quit banner and asset direction pools join with their screens.
+
+    DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
+    UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });
+    UINetworkProgress::AddBusySource("FirebaseManager", [] { return &FirebaseManager::OnConnect; });
+    GameManager* gm = GameManager::Instance();
+    gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
+    gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+    // The title screen is pushed here and notified CheckValidClient.
+
+    gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);
+    gm->OnParticleEventOnTouch<UITouchEffect>();
+    NetworkManager::Instance()->Initialization();
+    m_bStarted = true;
+}
+
+void Initialization::ReadyToBundle() {
+    TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
+    // The cross-promotion table (DisposeScheme, then "Scripts/ADS") loads here as it joins.
+    DataManager::Instance()->Initialization();
+}

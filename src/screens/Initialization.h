@@ -1,0 +1,27 @@
+#pragma once
+#include "content/AssetBundleConstants.h"
+#include "core/ZpObject.h"
+
+// The start scene's start-up: brings the core up in a fixed order when created, shows the
+// logo, and once the logo has gone sets up the services and pushes the first screens.
+// ReadyToBundle is called by the title screen when the content packages are ready.
+class Initialization : public ZpObject {
+    NM_TYPE(Initialization)
+public:
+    AssetBundleConstants m_AssetBundle;
+
+    // "useBundle", "bundleTargetDirectory": the settings asset of the scene.
+    void ReadTemplate(const Json& j) override;
+    void OnCreate() override;
+    void ReadyToStart();
+    void ReadyToBundle();
+    void DisposeObject() override {}
+    // True once ReadyToStart has pushed the run-long layers (tests, automation).
+    bool IsStarted() const { return m_bStarted; }
+
+private:
+    void StartSequence();
+    // ReadyToStart's steps once the authentication dependencies are checked (whatever the result).
+    void StartServices();
+    bool m_bStarted = false;
+};

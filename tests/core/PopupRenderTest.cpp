@@ -1,0 +1,75 @@
+#include "core/CoreSceneFixture.h"
+#include "core/UIBasePopup.h"
+#include "core/UIToast.h"
+#include "data/records/Constants.h"
+#include "engine/FileUtil.h"
+#include "engine/render/Font.h"
+#include "engine/render/SDLRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+
+namespace {
+// Bright pixels (the moon-white text) inside a rectangle of a saved frame, in image pixels.
+int BrightPixels(const std::string& png, SDL_Rect r) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (!raw) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    int count = 0;
+    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
+            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++count;
+        }
+    SDL_FreeSurface(s);
+    return count;
+}
+
+class PopupRenderTest : public CoreSceneFixture {
+protected:
+    // Where to keep the frames: $NM_SCREENSHOT_DIR when set (to look at them), else the
+    // test's data folder.
+    std::string ShotPath(const std::string& name) {
+        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
+        std::string base = dir && *dir ? dir : m_sDataDir;
+        FileUtil::MakeDirs(base);
+        return FileUtil::Join(base, name + ".png");
+    }
+};
+}  // namespace
+
+TEST_F(PopupRenderTest, HeadlessFrameOfTheCommonPopupShowsItsKoreanMessage) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    GameManager::Instance()->SetDefaultScreenSize(720, 1280);
+    GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    ASSERT_NE(popup, nullptr);
+
+    popup->UpdateUI("");
+    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, nullptr);
+    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);
+    renderer.Render();
+    std::string empty = ShotPath("popup-empty");
+    ASSERT_TRUE(renderer.SaveScreenshot(empty));
+
+    popup->UpdateUI(TextManager::Instance()->GetLocalText(40021) + "\n[E9A23B]저장하지 않은 기록[-]은 사라집니다.");
+    PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+    PoolManager::Instance()->Pop<UIToast>()->Show("기록이 저장되었습니다.", 0);
+    Frames(15);
+    renderer.Render();
+    std::string full = ShotPath("popup-korean");
+    ASSERT_TRUE(renderer.SaveScreenshot(full));
+
+    // The message area (centred at y = 50 up from the middle, 250 high) gains glyph pixels.
+    SDL_Rect message{100, 640 - 50 - 125, 520, 250};
+    int before = BrightPixels(empty, message), after = BrightPixels(full, message);
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(after, 300);
+    // The no button's light caption on ink is drawn too.
+    EXPECT_GT(BrightPixels(full, {140, 640 + 150 - 30, 160, 60}), 20);
+}

@@ -1,0 +1,114 @@
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/Node.h"
+#include "engine/ui/BoxCollider.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class InputScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        Engine::Get().SetScreenSize({360, 640});  // a half-size window: taps still land
+        Engine::Get().SetViewSize({720, 1280});
+        Engine::Get().SetInputSource(&m_Input);
+        Node* screen = Node::Create("UIDemo");
+        screen->AddComponent<UIPanel>()->depth = 5;
+        Node* btn = Node::Create("BtnOk", Node::Create("Root", screen));
+        btn->localPosition = {200, -300, 0};
+        btn->AddComponent<BoxCollider>()->size = {100, 80, 0};
+        btn->AddComponent<UIButton>()->onClick = "OnBtnOk";
+        screen->AddComponent<Marker>()->clicks = &m_nClicks;
+        Node* field = Node::Create("Name", screen->Find("Root"));
+        field->AddComponent<UILabel>();
+        field->AddComponent<UIInput>();
+    }
+    void TearDown() override {
+        Engine::Get().SetInputSource(nullptr);
+        Engine::Get().Reset();
+    }
+    struct Marker : Component {
+        NM_TYPE(Marker)
+    public:
+        int* clicks = nullptr;
+        void OnCreate() override {
+            AddHandler("OnBtnOk", [this] { ++*clicks; });
+        }
+    };
+    // Runs the script like the client does: a step before each frame.
+    InputScript::Status Run(const std::string& text, int maxFrames = 1000) {
+        InputScript s(m_Input, {[this] { return m_sTop; }, [this](const std::string& n) {
+                                    m_Shots.push_back(n);
+                                    return true;
+                                }});
+        if (!s.LoadText(text)) {
+            m_sError = s.Error();
+            return InputScript::Status::Failed;
+        }
+        for (int i = 0; i < maxFrames; ++i) {
+            auto st = s.Step(1 / 60.f);
+            if (st != InputScript::Status::Running) {
+                m_sError = s.Error();
+                return st;
+            }
+            Engine::Get().Tick(1 / 60.f);
+            ++m_nFrames;
+            if (m_nFrames == 30) m_sTop = "UITitle";
+        }
+        return InputScript::Status::Running;
+    }
+    ScriptedInput m_Input;
+    int m_nClicks = 0;
+    int m_nFrames = 0;
+    std::string m_sTop;
+    std::string m_sError;
+    std::vector<std::string> m_Shots;
+};
+}  // namespace
+
+TEST_F(InputScriptTest, RunsCommandsBetweenFrames) {
+    auto st = Run(R"(# a comment
+expect-top none
+frames 5
+tap UIDemo/Root/BtnOk
+tap-at 200 -300
+until-top UITitle 2
+expect-top UITitle
+type 한밤
+expect-text UIDemo/Root/Name 한밤
+wait 0.5
+screenshot done
+)");
+    ASSERT_EQ(st, InputScript::Status::Done) << m_sError;
+    EXPECT_EQ(m_nClicks, 2);
+    EXPECT_GE(m_nFrames, 60);
+    EXPECT_EQ(m_Shots, (std::vector<std::string>{"done"}));
+    EXPECT_EQ(Run("quit\nframes 100"), InputScript::Status::Quit);
+}
+
+TEST_F(InputScriptTest, FailuresNameTheLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frames 1\nexpect-top UILobby", "line 2 (expect-top UILobby): the top layer is none"},
+        {"until-top UILobby 0.2", "line 1 (until-top UILobby 0.2): timed out"},
+        {"\n\ntap UIDemo/Root/Missing", "line 3 (tap UIDemo/Root/Missing): no active node"},
+        {"expect-text UIDemo/Root/Name 다른 이름", "line 1 (expect-text UIDemo/Root/Name 다른 이름): the text is"},
+        {"jump 3", "line 1: unknown command 'jump'"},
+        {"wait soon", "line 1: wait takes a number"},
+        {"key home", "line 1: key takes back or left"},
+        {"screenshot ../escape", "line 1: screenshot takes a plain file name"},
+        {"tap-at 1", "line 1: tap-at takes X Y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.script), InputScript::Status::Failed) << c.script;
+        EXPECT_NE(m_sError.find(c.error), std::string::npos) << m_sError;
+    }
+}

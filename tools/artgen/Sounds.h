@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small synthesised sounds, mono 16-bit PCM at 22050 Hz, written as WAV.
+namespace Sounds {
+constexpr int kRate = 22050;
+// A short effect; `index` varies the pitch and shape so every effect sounds its own.
+std::vector<float> Effect(const std::string& name, int index);
+// A calm looping theme in A minor, `seconds` long, ending where it begins.
+std::vector<float> Theme(float seconds);
+bool WriteWav(const std::string& path, const std::vector<float>& samples);
+}  // namespace Sounds

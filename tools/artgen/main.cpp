@@ -1,0 +1,126 @@
+// artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json) and the built-in
+// sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) into OUTDIR. Output depends only on this code.
+#include "Canvas.h"
+#include "Sounds.h"
+#include "data/records/Constants.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+// The night palette.
+const uint32_t kNavy = 0x1B1D33, kInk = 0x2C2F50, kMoon = 0xF4F1EA, kAmber = 0xE9A23B, kBlood = 0xB23A48;
+
+struct SpriteDef {
+    std::string name;
+    int w, h;
+    int border;  // nine-slice border on every side (0: not sliced)
+    std::function<void(Canvas&, int x, int y)> draw;
+};
+
+std::vector<SpriteDef> Sprites() {
+    auto button = [](uint32_t top, uint32_t bottom, bool outline) {
+        return [=](Canvas& c, int x, int y) {
+            c.RoundRect(x, y, 96, 88, 22, Rgba::Hex(top), Rgba::Hex(bottom));
+            if (outline) c.RoundRectOutline(x, y, 96, 88, 22, 3, Rgba::Hex(kAmber));
+            else c.RoundRectOutline(x, y, 96, 88, 22, 2, Rgba::Hex(0xFFFFFF, 0.18f));
+        };
+    };
+    return {
+        {"white", 8, 8, 0, [](Canvas& c, int x, int y) { c.Rect(x, y, 8, 8, Rgba::Hex(0xFFFFFF)); }},
+        {"panel", 96, 96, 32,
+         [](Canvas& c, int x, int y) {
+             c.RoundRect(x, y, 96, 96, 28, Rgba::Hex(0x343862), Rgba::Hex(kInk));
+             c.RoundRectOutline(x, y, 96, 96, 28, 2, Rgba::Hex(kMoon, 0.22f));
+         }},
+        {"btn_amber", 96, 88, 30, button(0xF0B75A, kAmber, false)},
+        {"btn_ink", 96, 88, 30, button(0x3A3E66, kInk, true)},
+        {"btn_red", 96, 88, 30, button(0xC44D5B, kBlood, false)},
+        {"toast", 64, 64, 30, [](Canvas& c, int x, int y) {
+             c.RoundRect(x, y, 64, 64, 30, Rgba::Hex(kNavy, 0.94f), Rgba::Hex(kNavy, 0.94f));
+             c.RoundRectOutline(x, y, 64, 64, 30, 2, Rgba::Hex(kAmber, 0.7f));
+         }},
+        {"input", 96, 88, 24, [](Canvas& c, int x, int y) {
+             c.RoundRect(x, y, 96, 88, 16, Rgba::Hex(kNavy), Rgba::Hex(kNavy));
+             c.RoundRectOutline(x, y, 96, 88, 16, 2, Rgba::Hex(kAmber));
+         }},
+        {"bar_bg", 32, 24, 12, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 32, 24, 12, Rgba::Hex(kNavy), Rgba::Hex(kNavy)); }},
+        {"bar_fg", 32, 24, 12, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 32, 24, 12, Rgba::Hex(0xF0B75A), Rgba::Hex(kAmber)); }},
+        {"spinner", 96, 96, 0, [](Canvas& c, int x, int y) { c.SweepRing(x + 48.0f, y + 48.0f, 44, 9, Rgba::Hex(kAmber)); }},
+        {"circle", 64, 64, 0, [](Canvas& c, int x, int y) { c.Disk(x + 32.0f, y + 32.0f, 28, Rgba::Hex(0xFFFFFF), 3); }},
+        {"ring", 96, 96, 0, [](Canvas& c, int x, int y) { c.Ring(x + 48.0f, y + 48.0f, 44, 4, Rgba::Hex(0xFFFFFF)); }},
+        {"moon", 256, 256, 0,
+         [](Canvas& c, int x, int y) {
+             c.Disk(x + 128.0f, y + 128.0f, 104, Rgba::Hex(kMoon, 0.07f), 20);
+             c.Crescent(x + 128.0f, y + 128.0f, 92, 38, -22, 80, Rgba::Hex(kMoon));
+         }},
+        {"divider", 8, 2, 0, [](Canvas& c, int x, int y) { c.Rect(x, y, 8, 2, Rgba::Hex(kMoon, 0.35f)); }},
+    };
+}
+
+bool WriteAtlas(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    const int sheetW = 512, pad = 2;
+    auto defs = Sprites();
+    // Shelf packing in definition order.
+    struct Placed {
+        int x, y;
+    };
+    std::vector<Placed> at;
+    int x = pad, y = pad, shelf = 0;
+    for (const auto& d : defs) {
+        if (x + d.w + pad > sheetW) {
+            x = pad;
+            y += shelf + pad;
+            shelf = 0;
+        }
+        at.push_back({x, y});
+        x += d.w + pad;
+        shelf = std::max(shelf, d.h);
+    }
+    int sheetH = 1;
+    while (sheetH < y + shelf + pad) sheetH *= 2;
+    Canvas sheet(sheetW, sheetH);
+    nlohmann::ordered_json table;
+    table["sprites"] = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const auto& d = defs[i];
+        d.draw(sheet, at[i].x, at[i].y);
+        nlohmann::ordered_json s = {{"name", d.name}, {"x", at[i].x}, {"y", at[i].y}, {"w", d.w}, {"h", d.h}};
+        if (d.border) s["border"] = {d.border, d.border, d.border, d.border};
+        if (d.name == "white") s["solid"] = true;
+        table["sprites"].push_back(s);
+    }
+    if (!sheet.SavePNG((dir / "UICommon.png").string())) return false;
+    std::ofstream(dir / "UICommon.json") << table.dump(1) << "\n";
+    return true;
+}
+
+bool WriteSounds(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "Effect");
+    std::filesystem::create_directories(dir / "BGM");
+    int index = 0;
+    for (const auto& m : EnumInfoOf<kSOUND_EFFECT>().members)
+        if (!Sounds::WriteWav((dir / "Effect" / (m.name + ".wav")).string(), Sounds::Effect(m.name, index++))) return false;
+    for (const auto& m : EnumInfoOf<kSOUND_BGM>().members)
+        if (!Sounds::WriteWav((dir / "BGM" / (m.name + ".wav")).string(), Sounds::Theme(8.0f))) return false;
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: artgen OUTDIR\n");
+        return 2;
+    }
+    std::filesystem::path out = argv[1];
+    if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound")) {
+        std::fprintf(stderr, "artgen: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
