@@ -1,6 +1,7 @@
 #include "screens/Initialization.h"
 
 #include "content/ResourceManager.h"
+#include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
 #include "screens/UITitle.h"
 #include "net/DownloadManager.h"
@@ -89,7 +90,8 @@ void Initialization::StartServices() {
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
-    // The notice slot, quit banner and asset direction pools join with their screens.
+    pools->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
+    // The notice slot and quit banner pools join with their screens.
 
     DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
     UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });
