@@ -1,5 +1,6 @@
 #include "services/PushManager.h"
 
+#include "core/TextManager.h"
 #include "data/DataManager.h"
 #include "engine/Random.h"
 #include "services/AndroidManager.h"
@@ -19,7 +20,9 @@ constexpr Reminder kREMINDERS[] = {
 constexpr int kTEXT_INVESTIGATION_FIRST = 51038;  // four variants
 constexpr const char* kTITLE = "Nightmark";
 
-std::string BundleText(int code) { return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : std::string(); }
+std::string BundleText(int code) {
+    return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : TextManager::Instance()->GetBundleText(code);
+}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);

@@ -17,8 +17,9 @@ public:
     // Cancels every reminder id, registered or not.
     void RemoveLocalPush();
 
-    // Wired at start-up: a bundle text by code, and the running investigation's remaining
-    // seconds (zero or less when none runs).
-    static inline std::function<std::string(int code)> s_GetBundleText;
+    // The running investigation's remaining seconds (zero or less when none runs), as the
+    // game-server protocol computes them; wired at start-up.
     static inline std::function<float()> s_GetInvestigationRemainTime;
+    // The reminder texts; the bundle text table unless replaced (tests).
+    static inline std::function<std::string(int code)> s_GetBundleText;
 };
