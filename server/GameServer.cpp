@@ -300,6 +300,9 @@ bool GameServer::Start(std::string* error) {
     if (s.listenSocket >= 0) ::listen(s.listenSocket, 1024);
     s.running = true;
     s.thread = std::thread([&s] { s.http.listen_after_bind(); });
+    // A stop() that came before the listener was running would be lost and Stop() would wait
+    // for ever: return only once it runs.
+    while (!s.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/ResourceManager.h"
 #include "data/DataManager.h"
+#include "screens/UITitle.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
@@ -96,7 +97,8 @@ void Initialization::StartServices() {
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
     gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-    // The title screen is pushed here and notified CheckValidClient.
+    gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    gm->Notify<UITitle>(UITitle::kNOTIFY::CheckValidClient);
 
     gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);
     gm->OnParticleEventOnTouch<UITouchEffect>();
