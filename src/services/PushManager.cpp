@@ -3,6 +3,7 @@
 #include "core/TextManager.h"
 #include "data/DataManager.h"
 #include "engine/Random.h"
+#include "net/NetworkManager.h"
 #include "services/AndroidManager.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 void PushManager::AddLocalPush() {
     for (const auto& r : kREMINDERS) AddLocalPush(r.id, BundleText(r.text), r.delay);
 
-    float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : 0.f;
+    float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : NetworkManager::Instance()->GetInvestigationRemainTime();
     if (!(remain > 0)) return;
     std::string body = BundleText(kTEXT_INVESTIGATION_FIRST + Random::Range(0, 4));
     if (body.find("{0}") != std::string::npos) body = ReplaceAll(body, "{0}", DataManager::Instance()->UserData().NICK);

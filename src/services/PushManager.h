@@ -17,9 +17,8 @@ public:
     // Cancels every reminder id, registered or not.
     void RemoveLocalPush();
 
-    // The running investigation's remaining seconds (zero or less when none runs), as the
-    // game-server protocol computes them; wired at start-up.
+    // Replaced by tests: the running investigation's remaining seconds (the game-server
+    // protocol's unless replaced) and the reminder texts (the bundle text table's).
     static inline std::function<float()> s_GetInvestigationRemainTime;
-    // The reminder texts; the bundle text table unless replaced (tests).
     static inline std::function<std::string(int code)> s_GetBundleText;
 };
