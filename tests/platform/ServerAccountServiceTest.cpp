@@ -207,6 +207,23 @@ TEST_F(ServerAccountServiceTest, IdTokenIsRefreshedBeforeItExpires) {
     EXPECT_EQ(Me(service->IdToken()), *service->CurrentUserId());
 }
 
+TEST_F(ServerAccountServiceTest, BackgroundRefreshWaitsBeforeRetryingWhileOffline) {
+    auto service = Make();
+    ASSERT_TRUE(Run([&](auto done) { service->SignInAnonymously(done); }).IsSuccess());
+    server->Stop();
+    Engine::Get().AdvanceRealTime(3500);
+    service->Tick();
+    EXPECT_EQ(PlatformPump::PendingCount(), 1u);
+    ASSERT_TRUE(PumpIdle());
+    for (int i = 0; i < 10; ++i) service->Tick();
+    EXPECT_EQ(PlatformPump::PendingCount(), 0u) << "no request per frame while the service is unreachable";
+    Engine::Get().AdvanceRealTime(31);
+    service->Tick();
+    EXPECT_EQ(PlatformPump::PendingCount(), 1u);
+    ASSERT_TRUE(PumpIdle());
+    EXPECT_TRUE(service->CurrentUserId()) << "an unreachable service does not end the session";
+}
+
 TEST_F(ServerAccountServiceTest, TokensAreNeverLogged) {
     std::vector<std::string> lines;
     auto old = Log::SetSink([&](Log::Level, const std::string& line) { lines.push_back(line); });

@@ -83,6 +83,7 @@ TEST_F(AchievementManagerTest, NothingIsReportedUntilTheListSignsInToThePlatform
     // A guest: the title does not set the login, so nothing is loaded or reported.
     am()->Initialization(keys, ids);
     EXPECT_EQ(google->loads, 0);
+    EXPECT_EQ(google->defined, ids) << "the game's achievements are made known to the service";
     am()->ReportProgress(kACHIEVEMENT::WhoIsTheKiller);
     EXPECT_TRUE(google->reports.empty());
     EXPECT_EQ(google->authenticateCalls, 0);

@@ -1,3 +1,4 @@
+#include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/FileUtil.h"
 #include "engine/meta/Json.h"
@@ -148,6 +149,24 @@ TEST_F(DeviceBridgeTest, RunningInvestigationAddsAFifthReminderWithTheNickname) 
     }
     // Four texts drawn at random; the one with {0} carries the nickname.
     EXPECT_EQ(bodies, (std::set<std::string>{"text 51038", "Minji, the report is ready", "text 51040", "text 51041"}));
+}
+
+TEST_F(DeviceBridgeTest, InvestigationTimeComesFromTheGameServerClock) {
+    PushManager::s_GetInvestigationRemainTime = nullptr;
+    GameManager::Instance()->ClearTick();
+    ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"DT": 1767225600000, "PLATFORM_DATA": {"AOS": {"VERSION": []}}})"));
+    DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INVESTIGATION_DELAY, 7200}});
+    // Started half an hour before the server's clock: 5400 s left.
+    DataManager::Instance()->MutableUserData().INVESTIGATION_DT = 1767225600000 - 1800 * 1000;
+    PushManager::Instance()->AddLocalPush();
+    ASSERT_EQ(Ids("RegistLocalPush"), (std::vector<int32_t>{4000, 4001, 4002, 4003, 5000}));
+    EXPECT_NEAR(static_cast<double>(std::get<int64_t>(host->calls.back().args[3])), 5400, 1);
+
+    // Cool-down over: only the four return reminders.
+    host->calls.clear();
+    DataManager::Instance()->MutableUserData().INVESTIGATION_DT = 1767225600000 - 7200 * 1000;
+    PushManager::Instance()->AddLocalPush();
+    EXPECT_EQ(Ids("RegistLocalPush"), (std::vector<int32_t>{4000, 4001, 4002, 4003}));
 }
 
 TEST_F(DeviceBridgeTest, ComingBackCancelsAllFiveIds) {
