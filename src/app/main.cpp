@@ -12,7 +12,11 @@
 #include "core/DeploymentSettings.h"
 #include "engine/Preferences.h"
 #include "net/NetworkManager.h"
+#include "platform/LocalGoogleGameService.h"
+#include "platform/LocalIdentity.h"
 #include "platform/PlatformServices.h"
+#include "services/UIAchievementList.h"
+#include "services/UISocialDialog.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/audio/AudioDevice.h"
@@ -151,7 +155,16 @@ int main(int argc, char** argv) {
     }
     std::string base = deploy.GAME_SERVER_URL;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, {}, {}});
+    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}});
+    // The stand-in providers' own screens are the game's dialog and list layers.
+    LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
+        UISocialDialog* dialog = UISocialDialog::Open();
+        if (!dialog) return answer(std::nullopt);
+        std::string name(provider);
+        if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        dialog->ShowSignIn(name, std::move(answer));
+    });
+    if (auto* google = dynamic_cast<LocalGoogleGameService*>(PlatformServices::Google())) google->OnShowAchievements = &UIAchievementList::Open;
     NetworkManager::Instance()->SetBaseURL(base + "/game");
     NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
 
