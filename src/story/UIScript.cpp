@@ -186,19 +186,20 @@ void UIScript::UpdateEndPoint() {
         }
         size_t from = i;
         Utf8::Next(text, i);
-        std::string unit = text.substr(from, i - from);
-        buffer += unit;
+        buffer += text.substr(from, i - from);
         mark->SetText(buffer);
-        int width = static_cast<int>(mark->MeasuredWidth());
-        if (width > m_nPrevEndPointWidth) {
-            x = width - kEND_POINT_CHAR_WIDTH;
-        } else {
-            buffer = unit;
+        // The label's own line count tells a wrap; a width test alone misreads spaces, which
+        // add no width at a line's end.
+        bool wrapped = mark->Lines().size() > 1;
+        if (wrapped) {
+            std::string lastLine;
+            for (const auto& seg : mark->Lines().back().segments) lastLine += seg.text;
+            buffer = lastLine;
             mark->SetText(buffer);
-            width = static_cast<int>(mark->MeasuredWidth());
-            x = 0;
             ++line;
         }
+        int width = static_cast<int>(mark->MeasuredWidth());
+        if (width > m_nPrevEndPointWidth || wrapped) x = width - kEND_POINT_CHAR_WIDTH;
         m_nPrevEndPointWidth = width;
     }
     m_EndPointPosX = x;
