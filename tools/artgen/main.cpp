@@ -62,7 +62,7 @@ std::vector<SpriteDef> Sprites() {
         // Story talk boxes: a paper box for conversation, a night glass box for monologue.
         {"talkbox_02", 96, 96, 36,
          [](Canvas& c, int x, int y) {
-             c.RoundRect(x, y, 96, 96, 30, Rgba::Hex(0xFBF9F4, 0.97f), Rgba::Hex(0xE9E4D8, 0.97f));
+             c.RoundRect(x, y, 96, 96, 30, Rgba::Hex(0xFBF9F4), Rgba::Hex(0xE9E4D8));
              c.RoundRectOutline(x, y, 96, 96, 30, 3, Rgba::Hex(kAmber, 0.85f));
          }},
         {"talkbox_03", 96, 96, 36,
