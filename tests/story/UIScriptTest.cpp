@@ -1,6 +1,7 @@
 #include "core/UITweenAlpha.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/Utf8.h"
 #include "story/StoryScreenFixture.h"
@@ -349,6 +350,10 @@ TEST_F(ScriptLogTest, SlotsArePooledAndLaidOutOneFrameLater) {
         y -= s->Height();
     }
     EXPECT_GT(slots[1]->Height(), slots[0]->Height()) << "a longer text makes a taller slot";
+    // The list starts at its top: the first slot's top edge at the top of the window.
+    auto* scroll = log->GetNode()->Find("Root/ScrollView")->GetComponent<UIScrollView>();
+    Rect content = scroll->ContentBounds(), window = scroll->ClipRect();
+    EXPECT_NEAR(content.y + content.h, window.y + window.h, 0.5f);
 
     input.Back();  // the back key closes the log, not the story
     Frames(1);
