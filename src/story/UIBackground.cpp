@@ -23,7 +23,6 @@ std::shared_ptr<Texture> LoadBG(const std::string& name) {
 
 void UIBackground::Initialization() {
     ZpLayer::Initialization();
-    TopCheckable = false;
     Node* n = GetNode();
     if (Node* t = n->Find("Root/BG")) m_TextureOfBG = Ref<UITexture>(t->GetComponent<UITexture>());
     if (Node* t = n->Find("Root/Effect")) {

@@ -11,7 +11,6 @@ NM_REGISTER_COMPONENT(UICharacter);
 
 void UICharacter::Initialization() {
     ZpLayer::Initialization();
-    TopCheckable = false;
     Node* n = GetNode();
     if (Node* b = n->Find("Root/Body")) m_SpriteOfBody = Ref<UISprite>(b->GetComponent<UISprite>());
     if (Node* f = n->Find("Root/Body/Face")) m_SpriteOfFace = Ref<UISprite>(f->GetComponent<UISprite>());

@@ -18,7 +18,6 @@ const char* kENTER_CLIP = "Enter";
 
 void UICutScene::Initialization() {
     ZpLayer::Initialization();
-    TopCheckable = false;
     Node* n = GetNode();
     if (Node* t = n->Find("Root/Texture")) {
         m_Texture = Ref<UITexture>(t->GetComponent<UITexture>());
