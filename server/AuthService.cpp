@@ -38,7 +38,8 @@ AuthService::Reply AuthService::Issue(const std::string& uid, const std::string&
     int64_t now = m_NowMs() / 1000;
     std::string refresh = TokenSigner::Base64Url(TokenSigner::RandomBytes(32));
     // Only the hash is stored, so a copy of the database does not hand out sessions.
-    if (!m_Storage.StoreRefreshToken(TokenSigner::Sha256Hex(refresh), uid, family, (now + m_Lifetimes.refreshToken) * 1000))
+    if (!m_Storage.StoreRefreshToken(TokenSigner::Sha256Hex(refresh), uid, family, (now + m_Lifetimes.refreshToken) * 1000,
+                                     m_NowMs()))
         return Error(503, "storage unavailable");
     return Reply{200, Json{{"uid", uid},
                            {"idToken", m_Signer.Sign(uid, now, m_Lifetimes.idToken)},

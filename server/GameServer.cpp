@@ -28,6 +28,14 @@ int64_t SystemNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The client reads the answers of "reqGetAll" and "reqGetServerData" without looking at
+// "ERROR", so there a refusal also carries an HTTP error status, which it takes as a failure.
+int RefusalStatus(const Json& answer) {
+    auto error = answer.find("ERROR");
+    if (error == answer.end()) return 200;
+    return *error == ServerError::kSTORAGE ? 503 : 400;
+}
+
 void SendJson(httplib::Response& res, const Json& body, int status = 200) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
@@ -81,12 +89,14 @@ struct GameServer::Impl {
     void Routes();
     // Runs a game endpoint after the form and the ID token have been checked.
     void GameEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
-                      const std::function<Json(const std::string& uid, const httplib::Params& form)>& body);
+                      const std::function<Json(const std::string& uid, const httplib::Params& form)>& body,
+                      bool statusOnRefusal);
     void ServeContent(const httplib::Request& req, httplib::Response& res);
 };
 
 void GameServer::Impl::GameEndpoint(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
-                                    const std::function<Json(const std::string& uid, const httplib::Params& form)>& body) {
+                                    const std::function<Json(const std::string& uid, const httplib::Params& form)>& body,
+                                    bool statusOnRefusal) {
     std::string text;
     if (!ReadBody(reader, kMAX_FORM_BODY, text)) {
         res.set_header("Connection", "close");  // the rest of the body was never read
@@ -100,7 +110,8 @@ void GameServer::Impl::GameEndpoint(const httplib::Request& req, httplib::Respon
     auto account = auth->Authenticate(req.get_header_value("Authorization"));
     if (!account || *account != *uuid)
         return SendJson(res, GameService::ErrorAnswer(ServerError::kUNAUTHORIZED, "no valid ID token for this UUID"), 401);
-    SendJson(res, body(*uuid, form));
+    Json answer = body(*uuid, form);
+    SendJson(res, answer, statusOnRefusal ? RefusalStatus(answer) : 200);
 }
 
 void GameServer::Impl::ServeContent(const httplib::Request& req, httplib::Response& res) {
@@ -153,18 +164,19 @@ void GameServer::Impl::ServeContent(const httplib::Request& req, httplib::Respon
 
 void GameServer::Impl::Routes() {
     http.Post("/game/reqGetServerData", [this](const httplib::Request&, httplib::Response& res) {
-        SendJson(res, game->GetServerData());
+        Json answer = game->GetServerData();
+        SendJson(res, answer, RefusalStatus(answer));
     });
     http.Post("/game/reqGetAll", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         GameEndpoint(req, res, reader, [&](const std::string& uid, const httplib::Params& form) {
             return game->GetAll(uid, Field(form, "COUNTRY"), Field(form, "LOCAL_DT"));
-        });
+        }, true);
     });
     http.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res,
                                                  const httplib::ContentReader& reader) {
         GameEndpoint(req, res, reader, [&](const std::string& uid, const httplib::Params& form) {
             return game->Update(uid, Field(form, "DT"), Field(form, "PACKET"));
-        });
+        }, false);
     });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const httplib::Request&, httplib::Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
@@ -265,6 +277,8 @@ bool GameServer::Start(std::string* error) {
     s.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     s.http.set_payload_max_length(kMAX_HTTP_BODY);
     s.http.set_keep_alive_max_count(1000);
+    // An idle keep-alive connection holds a thread until it times out, and Stop() waits for it.
+    s.http.set_keep_alive_timeout(1);
     s.http.set_tcp_nodelay(true);
     s.http.set_read_timeout(30, 0);
     s.Routes();
@@ -286,6 +300,9 @@ bool GameServer::Start(std::string* error) {
     if (s.listenSocket >= 0) ::listen(s.listenSocket, 1024);
     s.running = true;
     s.thread = std::thread([&s] { s.http.listen_after_bind(); });
+    // A stop() that came before the listener was running would be lost and Stop() would wait
+    // for ever: return only once it runs.
+    while (!s.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

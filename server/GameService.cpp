@@ -85,6 +85,8 @@ Json GameService::Update(const std::string& uid, const std::optional<std::string
         }
         UpdateResult r = UserUpdate::Apply(doc, parsed, now);
         if (r.error != 0) {
+            // A client that sends what the record cannot hold is worth an operator's look.
+            ServerLog::Warning("GameService::Update", uid + ": refused " + std::to_string(r.error) + " " + r.message);
             answer = ErrorAnswer(r.error, r.message);
             return false;
         }

@@ -14,11 +14,15 @@ CREATE INDEX IF NOT EXISTS nm_identities_uid ON nm_identities (uid);
 CREATE TABLE IF NOT EXISTS nm_refresh (hash TEXT PRIMARY KEY, uid TEXT NOT NULL, family TEXT NOT NULL,
                                        expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS nm_refresh_family ON nm_refresh (family);
+CREATE INDEX IF NOT EXISTS nm_refresh_uid ON nm_refresh (uid);
 CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
                                             PRIMARY KEY (uid, id));
 )";
 // The server record is one row of nm_server under this key.
 const std::string kSERVER_KEY = "server";
+
+// Text that came in unchecked (a form field) may hold broken UTF-8; it is stored replaced.
+std::string DumpDoc(const Json& doc) { return doc.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::optional<Json> ParseDoc(const std::optional<std::string>& text, std::string_view where) {
     if (!text) return Json(nullptr);
@@ -62,15 +66,34 @@ void SqlStorage::Release(std::unique_ptr<SqlConnection> c) {
     m_Free.notify_one();
 }
 
+// A borrowed connection, given back however the borrower leaves.
+class SqlStorage::Lease {
+public:
+    explicit Lease(SqlStorage& storage) : m_Storage(storage), m_Connection(storage.Acquire()) {}
+    ~Lease() { m_Storage.Release(std::move(m_Connection)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    SqlConnection* operator->() { return m_Connection.get(); }
+    SqlConnection& operator*() { return *m_Connection; }
+
+private:
+    SqlStorage& m_Storage;
+    std::unique_ptr<SqlConnection> m_Connection;
+};
+
 bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
-    auto c = Acquire();
+    Lease c(*this);
     bool ok = c->Begin();
     if (ok) {
-        ok = body(*c);
+        try {
+            ok = body(*c);
+        } catch (const std::exception& e) {
+            ServerLog::Error("SqlStorage::Transaction", e.what());
+            ok = false;
+        }
         if (ok) ok = c->Commit();
         if (!ok) c->Rollback();
     }
-    Release(std::move(c));
     return ok;
 }
 
@@ -98,7 +121,7 @@ bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& k
         }
         return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc, ver = " + t +
                           ".ver + 1",
-                      {key, doc->dump()});
+                      {key, DumpDoc(*doc)});
     });
     return committed || noWrite;
 }
@@ -110,19 +133,24 @@ bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::vector<SqlConnection::Row> rows;
         {
-            auto c = Acquire();
+            Lease c(*this);
             bool ok = (!create || c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key})) &&
                       c->Exec("SELECT doc, ver FROM " + t + " WHERE uid = $1", {key}, &rows);
-            Release(std::move(c));
             if (!ok) return false;
         }
         bool exists = !rows.empty() && rows[0][1];
         auto doc = ParseDoc(exists ? rows[0][0] : std::nullopt, "SqlStorage::UpdateDocument");
         if (!doc) return false;
-        if (!fn(*doc)) return true;
-        std::string text = doc->dump();
+        std::string text;
+        try {
+            if (!fn(*doc)) return true;
+            text = DumpDoc(*doc);
+        } catch (const std::exception& e) {
+            ServerLog::Error("SqlStorage::UpdateDocument", e.what());
+            return false;
+        }
         std::vector<SqlConnection::Row> written;
-        auto c = Acquire();
+        Lease c(*this);
         bool ok = c->Begin();
         if (ok && exists)
             ok = c->Exec("UPDATE " + t + " SET doc = $2, ver = ver + 1 WHERE uid = $1 AND ver = $3 RETURNING ver",
@@ -132,7 +160,6 @@ bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string
                          &written);
         if (ok && !written.empty()) ok = c->Commit();
         if (!ok || written.empty()) c->Rollback();
-        Release(std::move(c));
         if (!ok) return false;
         if (!written.empty()) return true;
     }
@@ -141,10 +168,9 @@ bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string
 }
 
 std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {
-    auto c = Acquire();
+    Lease c(*this);
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT doc FROM " + std::string(table) + " WHERE uid = $1", {key}, &rows);
-    Release(std::move(c));
     if (!ok) return std::nullopt;
     return ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::LoadDocument");
 }
@@ -209,10 +235,9 @@ Storage::LinkResult SqlStorage::LinkIdentity(const std::string& uid, const std::
 }
 
 std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string& uid) {
-    auto c = Acquire();
+    Lease c(*this);
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT DISTINCT provider FROM nm_identities WHERE uid = $1 ORDER BY provider", {uid}, &rows);
-    Release(std::move(c));
     if (!ok) return std::nullopt;
     std::vector<std::string> out;
     for (auto& r : rows)
@@ -221,9 +246,10 @@ std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string&
 }
 
 bool SqlStorage::StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires) {
+                                   int64_t expires, int64_t now) {
     return Transaction([&](SqlConnection& c) {
-        return c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
+        return c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {uid, std::to_string(now)}) &&
+               c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
                       {hash, uid, family, std::to_string(expires)});
     });
 }
@@ -269,10 +295,9 @@ bool SqlStorage::CompleteAchievement(const std::string& uid, const std::string& 
 }
 
 std::optional<std::vector<std::pair<std::string, int64_t>>> SqlStorage::Achievements(const std::string& uid) {
-    auto c = Acquire();
+    Lease c(*this);
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT id, completed FROM nm_achievements WHERE uid = $1 ORDER BY completed, id", {uid}, &rows);
-    Release(std::move(c));
     if (!ok) return std::nullopt;
     std::vector<std::pair<std::string, int64_t>> out;
     for (auto& r : rows)

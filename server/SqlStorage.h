@@ -27,7 +27,7 @@ public:
     LinkResult LinkIdentity(const std::string& uid, const std::string& provider, const std::string& subject) override;
     std::optional<std::vector<std::string>> Providers(const std::string& uid) override;
     bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                           int64_t expires) override;
+                           int64_t expires, int64_t now) override;
     RefreshUse UseRefreshToken(const std::string& hash, int64_t now) override;
     bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) override;
     std::optional<std::vector<std::pair<std::string, int64_t>>> Achievements(const std::string& uid) override;

@@ -42,8 +42,9 @@ public:
 
     // Refresh tokens are kept by hash. Using one marks it spent; a spent one used again is a
     // reuse and spends its whole family (every token rotated from the same sign-in).
+    // Also forgets the account's tokens that expired before `now` (milliseconds, as `expires`).
     virtual bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires) = 0;
+                                   int64_t expires, int64_t now) = 0;
     struct RefreshUse {
         enum class Kind { Valid, Reused, Unknown, Failed } kind = Kind::Failed;
         std::string uid;

@@ -397,8 +397,13 @@ void ApplyMember(Json& record, Json& answer, const std::string& name, Member kin
     }
 }
 
+int64_t StampOf(const Json& mail, const char* key) {
+    auto it = mail.find(key);
+    return it != mail.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
 bool IsValidAt(const Json& mail, int64_t now) {
-    int64_t st = mail.value("STDT", int64_t{0}), ed = mail.value("EDDT", int64_t{0});
+    int64_t st = StampOf(mail, "STDT"), ed = StampOf(mail, "EDDT");
     return (st == 0 || st <= now) && (ed == 0 || now <= ed);
 }
 
@@ -473,13 +478,14 @@ void UserUpdate::DeliverServerMail(Json& record, const Json& serverMail, int64_t
     Json& box = MapOf(record, "MAIL");
     for (auto it = serverMail.begin(); it != serverMail.end(); ++it) {
         const Json& mail = it.value();
-        if (!mail.is_object() || !IsValidAt(mail, now)) continue;
+        auto key = WireCheck::DecimalKey(it.key(), kINT64_MAX);
+        if (!key || !mail.is_object() || !IsValidAt(mail, now)) continue;
         std::string platform = mail.value("PLATFORM", std::string());
         if (!platform.empty() && platform != "AOS") continue;
         if (std::find(delivered.begin(), delivered.end(), Json(it.key())) != delivered.end()) continue;
         delivered.push_back(it.key());
         // A personal mail made in the same millisecond keeps its id; this copy takes the next free one.
-        int64_t id = std::stoll(it.key());
+        int64_t id = *key;
         while (box.contains(std::to_string(id))) ++id;
         Json copy = mail;
         copy["MAIL_ID"] = id;

@@ -1,6 +1,7 @@
 #include "content/ResourceManager.h"
 
 #include "content/BundleManager.h"
+#include "core/SoundManager.h"
 #include "core/UtilManager.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
@@ -18,6 +19,11 @@ void ResourceManager::Initialization(const std::string& _bundlePath, bool _useBu
         auto text = Instance()->LoadBundle<std::string>(bundle, pathWithExtension, "");
         if (!text) return std::nullopt;
         return *text;
+    });
+    // So are the sound player's package clips (music, effects, voices; full asset paths).
+    SoundManager::SetBundleClipLoader([](kBUNDLE bundle, const std::string& pathWithExtension) -> std::shared_ptr<AudioClip> {
+        if (!HasInstance()) return nullptr;
+        return Instance()->LoadBundle<AudioClip>(bundle, pathWithExtension, "");
     });
 }
 

@@ -36,14 +36,15 @@ bool UtilManager::IsValidTime(int64_t stdt, int64_t checkTime, int64_t eddt) con
     return true;
 }
 
+// Stamps are true UTC instants, so their difference is taken directly: subtracting local
+// wall-clock readings would be off by an hour across a daylight-saving change.
 double UtilManager::GetDifferentSec(int64_t a, int64_t b) const {
     if (a == 0 || b == 0) return 0;
-    return static_cast<double>(ParseToLocalTime(a).WallClockMs() - ParseToLocalTime(b).WallClockMs()) / 1000.0;
+    return static_cast<double>(a - b) / 1000.0;
 }
 
 double UtilManager::GetRemainTime(int64_t now, int64_t eddt, double addSec) const {
-    DateTime end = ParseToLocalTime(eddt).AddSeconds(addSec);
-    return static_cast<double>(end.WallClockMs() - ParseToLocalTime(now).WallClockMs()) / 1000.0;
+    return static_cast<double>(eddt - now) / 1000.0 + addSec;
 }
 
 bool UtilManager::CheckRate(int rate) const { return Random::Range(1, 101) <= rate; }

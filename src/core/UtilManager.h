@@ -35,7 +35,7 @@ public:
 
     // Whether checkTime lies in [stdt, eddt]; a 0 bound is open and a 0 checkTime is inside.
     bool IsValidTime(int64_t stdt, int64_t checkTime, int64_t eddt) const;
-    // Seconds from b to a on the local wall clock; 0 when either stamp is 0.
+    // Seconds from b to a; 0 when either stamp is 0.
     double GetDifferentSec(int64_t a, int64_t b) const;
     // Seconds from now to eddt + addSec; negative once passed.
     double GetRemainTime(int64_t now, int64_t eddt, double addSec) const;

@@ -1,6 +1,7 @@
 #include "engine/FileUtil.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,12 +28,14 @@ std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
-bool WriteAtomic(const std::string& path, std::string_view bytes) {
+bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    // A left-over temporary file keeps its old bits; set them again.
+    if (fd >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
     if (fd < 0) return false;
     size_t off = 0;
     while (off < bytes.size()) {

@@ -10,7 +10,8 @@ namespace FileUtil {
 std::optional<std::string> ReadText(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path);
 // Temporary file, fsync, rename: a reader sees the old or the new content, never a mix.
-bool WriteAtomic(const std::string& path, std::string_view bytes);
+// `mode` is the new file's permission bits (0600 for secrets).
+bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 bool MakeDirs(const std::string& path);
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);  // file or folder tree

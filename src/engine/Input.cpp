@@ -6,6 +6,7 @@ void ScriptedInput::Tap(Vector2 p) {
 }
 void ScriptedInput::Press(Vector2 p) { m_Steps.push_back({Step::Kind::Press, p, {}}); }
 void ScriptedInput::Release(Vector2 p) { m_Steps.push_back({Step::Kind::Release, p, {}}); }
+void ScriptedInput::Move(Vector2 p) { m_Steps.push_back({Step::Kind::Move, p, {}}); }
 void ScriptedInput::Back() { m_Steps.push_back({Step::Kind::Back, {}, {}}); }
 void ScriptedInput::LeftArrow() { m_Steps.push_back({Step::Kind::LeftArrow, {}, {}}); }
 void ScriptedInput::Type(std::string utf8) { m_Steps.push_back({Step::Kind::Text, {}, std::move(utf8)}); }

@@ -45,6 +45,8 @@ public:
     void Tap(Vector2 devicePos);
     void Press(Vector2 devicePos);
     void Release(Vector2 devicePos);
+    // Moves the pointer (held or not) without a press or release: a drag between the two.
+    void Move(Vector2 devicePos);
     void Back();
     void LeftArrow();
     void Type(std::string utf8);

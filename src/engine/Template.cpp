@@ -39,7 +39,8 @@ Node* Build(const Json& desc, Node* parent, std::string_view where, Pending& pen
         node = Build(sub, parent, inc->get<std::string>(), pending, depth + 1);
         if (!node) return nullptr;
     } else {
-        node = Node::Create(desc.value("name", std::string("Node")), parent);
+        auto name = desc.find("name");
+        node = Node::Create(name != desc.end() && name->is_string() ? name->get<std::string>() : std::string("Node"), parent);
     }
     if (auto it = desc.find("name"); it != desc.end() && it->is_string()) node->SetName(it->get<std::string>());
     if (auto it = desc.find("tag"); it != desc.end() && it->is_string()) node->SetTag(it->get<std::string>());
@@ -86,7 +87,14 @@ Node* Template::InstantiateJson(const Json& desc, Node* parent, std::string_view
     if (!root) return nullptr;
     // Fields first, then creation, so a component's OnCreate sees the whole tree set up.
     Ref<Node> alive(root);
-    for (auto& [c, data] : pending) c->ReadTemplate(*data);
+    for (auto& [c, data] : pending) {
+        // A field of the wrong kind costs that component its remaining fields, not the run.
+        try {
+            c->ReadTemplate(*data);
+        } catch (const std::exception& e) {
+            Log::Error("Template::Instantiate", std::string(where) + ": bad fields for " + std::string(c->GetTypeName()) + ": " + e.what());
+        }
+    }
     std::vector<Ref<Component>> refs;
     for (auto& p : pending) refs.emplace_back(p.first);
     for (auto& r : refs)

@@ -16,12 +16,15 @@ public:
     // The fields in order, URL-encoded name=value pairs joined by "&".
     std::string EncodeForm() const;
     const std::vector<std::pair<std::string, std::string>>& GetForm() const { return m_Form; }
+    // A request header (the game server's requests carry the account's ID token).
+    void AddHeader(std::string _key, std::string _value) { m_ListOfHeader.emplace_back(std::move(_key), std::move(_value)); }
 
     Routine Execute(std::function<void()> _callback) override;
     void DisposePacket() override;
 
 private:
     std::vector<std::pair<std::string, std::string>> m_Form;
+    std::vector<std::pair<std::string, std::string>> m_ListOfHeader;
     bool m_IsDoNotHideProgress = false;
     OnResultCallback m_ResultCallback;
 };

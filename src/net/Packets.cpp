@@ -45,6 +45,7 @@ Routine DownloadTextPacket::Execute(std::function<void()> _callback) {
     o.url = m_sPath;
     o.body = EncodeForm();
     o.contentType = "application/x-www-form-urlencoded";
+    o.headers = m_ListOfHeader;
     return Transfer(
         this, std::move(o),
         [this](HttpRequest& r) {

@@ -1,6 +1,13 @@
 #include "screens/Initialization.h"
 
 #include "content/ResourceManager.h"
+#include "content/UIAssetDirection.h"
+#include "data/DataManager.h"
+#include "screens/UITitle.h"
+#include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
+#include "services/AndroidManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -14,29 +21,16 @@
 #include "core/UtilManager.h"
 #include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
-#include "engine/Preferences.h"
 #include "engine/meta/Json.h"
 
 NM_REGISTER_COMPONENT(Initialization);
 
 namespace {
-// The four switches of the local settings record (key CONFIG_DATA); every one is on when the
-// record is absent or unreadable. Read here until the progress store's ConfigData exists.
-struct Switches {
-    bool bgm = true, effect = true, voice = true, vibrate = true;
-};
-Switches ReadSwitches() {
-    Switches s;
-    Json j = Json::parse(Preferences::GetString("CONFIG_DATA"), nullptr, false);
-    if (!j.is_object()) return s;
-    auto flag = [&](const char* key, bool& out) {
-        if (auto it = j.find(key); it != j.end() && it->is_boolean()) out = it->get<bool>();
-    };
-    flag("BGM_SOUND", s.bgm);
-    flag("EFFECT_SOUND", s.effect);
-    flag("VOICE", s.voice);
-    flag("VIBRATE", s.vibrate);
-    return s;
+// The request queue tells one listener when it is busy; the overlay subscribes to this event,
+// which relays it.
+Event<bool>& DownloadBusy() {
+    static Event<bool> e;
+    return e;
 }
 }  // namespace
 
@@ -61,15 +55,15 @@ void Initialization::StartSequence() {
     sound->SetEffectRootPath("Sound/Effect/");
     sound->SetVoiceRootPath("Sound/Voice/");
 
-    Switches config = ReadSwitches();
-    sound->SetBGMVolume(config.bgm ? 1.0f : 0.0f);
-    sound->SetEffectVolume(config.effect ? 1.0f : 0.0f);
-    sound->SetVoiceVolume(config.voice ? 1.0f : 0.0f);
-    UtilManager::Instance()->m_bVibrate = config.vibrate;
+    CONFIG_DATA config = DataManager::Instance()->ConfigData();
+    sound->SetBGMVolume(config.BGM_SOUND ? 1.0f : 0.0f);
+    sound->SetEffectVolume(config.EFFECT_SOUND ? 1.0f : 0.0f);
+    sound->SetVoiceVolume(config.VOICE ? 1.0f : 0.0f);
+    UtilManager::Instance()->m_bVibrate = config.VIBRATE;
 
     TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
     PoolManager::Instance()->Initialization(kTAG::UIRoot);
-    // AndroidManager.Initialization() joins here with the device bridge.
+    AndroidManager::Instance()->Initialization();
     gm->SetUIRootTag(kTAG::UIRoot);
 
     Ref<Initialization> self(this);
@@ -81,26 +75,41 @@ void Initialization::StartSequence() {
 }
 
 void Initialization::ReadyToStart() {
-    // The authentication manager's dependency check runs first and calls back whatever its
-    // result; until it exists the steps run at once. Its Initialization, the social clients
-    // and the two offerwalls are initialised here in that order as they join.
+    Ref<Initialization> self(this);
+    FirebaseManager::Instance()->CheckAndFixDependenciesAsync([self](bool) {
+        if (Initialization* init = self.Get()) init->StartServices();
+    });
+}
+
+void Initialization::StartServices() {
+    FirebaseManager* firebase = FirebaseManager::Instance();
+    firebase->Initialization();
+    // The social clients (Twitter, then Facebook) and the two offerwalls (Tapjoy "Cash",
+    // IronSource "DefaultOfferWall" with firebase->GetUUID()) are initialised here as they join.
+
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
-    // The notice slot, quit banner and asset direction pools join with their screens.
+    pools->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
+    // The notice slot and quit banner pools join with their screens.
 
+    DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
+    UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });
+    UINetworkProgress::AddBusySource("FirebaseManager", [] { return &FirebaseManager::OnConnect; });
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
     gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-    // The title screen is pushed here and notified CheckValidClient.
+    gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    gm->Notify<UITitle>(UITitle::kNOTIFY::CheckValidClient);
 
     gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);
     gm->OnParticleEventOnTouch<UITouchEffect>();
-    // NetworkManager.Initialization() ends the sequence.
+    NetworkManager::Instance()->Initialization();
     m_bStarted = true;
 }
 
 void Initialization::ReadyToBundle() {
     TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-    // The cross-promotion table and the progress store's value table load here as well.
+    // The cross-promotion table (DisposeScheme, then "Scripts/ADS") loads here as it joins.
+    DataManager::Instance()->Initialization();
 }

@@ -21,5 +21,7 @@ public:
 
 private:
     void StartSequence();
+    // ReadyToStart's steps once the authentication dependencies are checked (whatever the result).
+    void StartServices();
     bool m_bStarted = false;
 };

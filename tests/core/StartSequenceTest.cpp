@@ -1,5 +1,7 @@
 #include "core/EventManager.h"
+#include "content/UIValidClient.h"
 #include "core/GameManager.h"
+#include "screens/UITitle.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
 #include "core/TextManager.h"
@@ -68,7 +70,7 @@ TEST_F(StartSequenceTest, StoredSettingsSetTheVolumesFromTheFirstFrame) {
     }
 }
 
-TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartTwoFramesAfterItPops) {
+TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartOnTheSecondFrameAfterItPops) {
     Initialization* init = Start();
     ASSERT_NE(init, nullptr);
     int frames = 0;
@@ -78,20 +80,39 @@ TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartTwoFramesAfterItPops) {
     }
     EXPECT_LT(frames, 600);
     EXPECT_GT(frames, 60);  // the logo is shown for its animation's length
-    EXPECT_FALSE(init->IsStarted());
+    // ReadyToStart runs on the second frame after the pop; the dependency check answers on a
+    // later frame, and the services start whatever it says (no account service here).
     Frames(1);
     EXPECT_FALSE(init->IsStarted());
-    Frames(1);
+    for (int i = 0; i < 5 && !init->IsStarted(); ++i) Frames(1);
     EXPECT_TRUE(init->IsStarted());
     GameManager* gm = GameManager::Instance();
     EXPECT_TRUE(gm->HasKey<UINetworkProgress>());
     EXPECT_TRUE(gm->HasKey<UIBasePopup>());
     EXPECT_FALSE(gm->IsActive<UIBasePopup>());
-    EXPECT_EQ(gm->GetTopLayer(), nullptr);
+    // The title screen is up and has started the client check.
+    EXPECT_TRUE(gm->HasKey<UITitle>());
+    EXPECT_TRUE(gm->IsTop<UIValidClient>());
     ASSERT_NE(gm->GetSoundEventOnTouch(), nullptr);
     EXPECT_EQ(gm->GetSoundEventOnTouch()->FILENAME, "btn003MenuSelect");
     EXPECT_FLOAT_EQ(gm->GetSoundEventOnTouch()->VOLUME, 0.7f);
     EXPECT_EQ(gm->GetParticleEventOnTouch()->TYPE, "UITouchEffect");
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UIToast"), 1);
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UITouchEffect"), 1);
+}
+
+TEST_F(StartSequenceTest, ReadyToBundleLoadsTheDownloadedTextTable) {
+    Initialization* init = Start();
+    ASSERT_NE(init, nullptr);
+    std::vector<std::string> asked;
+    UtilManager::SetBundleTextLoader([&](kBUNDLE b, const std::string& path) -> std::optional<std::string> {
+        asked.push_back(EnumName(b) + ":" + path);
+        if (path == "Scripts/Korean/STRING_SERVER.json") return R"([{"INDEX": 670000, "STRING": "사건 파일"}])";
+        return std::nullopt;
+    });
+    init->ReadyToBundle();
+    UtilManager::SetBundleTextLoader(nullptr);
+    EXPECT_EQ(TextManager::Instance()->GetBundleText(670000), "사건 파일");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "Scripts:Scripts/Korean/STRING_SERVER.json");
 }

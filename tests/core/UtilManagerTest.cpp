@@ -39,7 +39,10 @@ TEST_F(UtilManagerTest, TimeWindowsAreInclusiveWithOpenZeroBounds) {
 }
 
 TEST_F(UtilManagerTest, DifferencesAndRemainingTimes) {
-    ScopedTimeZone tz("KST-9");
+    // Across the start of daylight-saving time the true difference counts, not the wall clock's.
+    ScopedTimeZone tz("America/New_York");
+    const int64_t beforeChange = 1772928000000LL;  // 2026-03-08 00:00 UTC, 19:00 EST the day before
+    EXPECT_DOUBLE_EQ(UtilManager::Instance()->GetDifferentSec(beforeChange + 12 * 3600000LL, beforeChange), 12 * 3600);
     auto* u = UtilManager::Instance();
     EXPECT_DOUBLE_EQ(u->GetDifferentSec(kT + 90000, kT), 90);
     EXPECT_DOUBLE_EQ(u->GetDifferentSec(0, kT), 0);

@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
+#include "engine/ui/UIAtlas.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Animation.h"
@@ -297,4 +299,57 @@ TEST(AudioClipTest, LengthFromWavAndOggHeaders) {
     std::copy(head, head + 4, ogg.begin() + 100);
     ogg[106] = 0x88, ogg[107] = 0x58, ogg[108] = 0x01;  // 88200
     EXPECT_NEAR(AudioClip::ReadLength(ogg), 2.0f, 1e-4);
+}
+
+TEST_F(UIToolkitTest, FieldsOfTheWrongKindAreLoggedAndNeverStopATemplate) {
+    Json desc = Json::parse(R"({"name": 7, "components": [
+        {"type": "UILabel", "fontSize": "big", "text": 3},
+        {"type": "UIButton", "onClick": ["x"]}],
+      "children": [{"name": "Ok", "components": [{"type": "UISprite", "sprite": "panel", "width": 40}]}]})");
+    Node* n = Template::InstantiateJson(desc, nullptr, "bad-template");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->GetName(), "Node");
+    EXPECT_EQ(n->GetComponent<UILabel>()->fontSize, 28);
+    EXPECT_NE(n->GetComponent<UIButton>(), nullptr);
+    EXPECT_FLOAT_EQ(n->Find("Ok")->GetComponent<UISprite>()->width, 40);
+
+    auto atlas = AtlasData::FromJson(Json::parse(R"({"sprites": [{"name": "a", "x": "1", "w": -5, "border": [1, "b", 2, 3]}, 4,
+        {"name": 9, "x": 3}]})"), nullptr, "bad");
+    ASSERT_EQ(atlas->sprites.size(), 2u);
+    EXPECT_EQ(atlas->sprites[0].x, 0);
+    EXPECT_EQ(atlas->sprites[0].width, 0);
+    EXPECT_EQ(atlas->sprites[0].borderBottom, 0);
+    EXPECT_EQ(atlas->sprites[0].borderTop, 3);
+    EXPECT_EQ(atlas->GetSprite("missing"), nullptr);
+}
+
+TEST_F(UIToolkitTest, DraggingAListScrollsItAndCancelsTheClick) {
+    Node* sv = Node::Create("Scroll", m_Screen);
+    auto* panel = sv->AddComponent<UIPanel>();
+    panel->depth = 10;
+    panel->clipping = true;
+    panel->clipSize = {400, 300};
+    auto* scroll = sv->AddComponent<UIScrollView>();
+    for (int i = 0; i < 6; ++i) {
+        Node* slot = Node::Create("00" + std::to_string(i), sv);
+        slot->localPosition = {0, 100.0f - 100.0f * static_cast<float>(i), 0};
+        slot->AddComponent<UIWidget>()->SetDimensions(380, 90);
+        slot->AddComponent<BoxCollider>()->size = {380, 90, 0};
+        slot->AddComponent<UIButton>()->onClick = "OnBtnA";
+    }
+    scroll->OnCreate();
+    scroll->ResetPosition();
+    float start = sv->localPosition.y;
+    Engine& e = Engine::Get();
+    m_Input.Press(e.WorldToScreen({0, 0}));
+    for (int step = 1; step <= 5; ++step) m_Input.Move(e.WorldToScreen({0, 20.0f * static_cast<float>(step)}));
+    m_Input.Release(e.WorldToScreen({0, 100}));
+    Frames(7);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);  // the content followed the pointer up
+    EXPECT_TRUE(g_Calls.empty());                        // a drag is not a click
+    m_Input.Press(e.WorldToScreen({0, 0}));
+    m_Input.Move(e.WorldToScreen({0, 5}));  // under the drag threshold: still a click
+    m_Input.Release(e.WorldToScreen({0, 5}));
+    Frames(3);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"OnBtnA"}));
 }

@@ -13,7 +13,9 @@ class DownloadManagerTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        http.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+        http.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body + req.get_header_value("Authorization"), "text/plain");
+        });
         http.server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("\x00\x01\x02\xff", 4), "application/octet-stream");
         });
@@ -65,12 +67,13 @@ TEST_F(DownloadManagerTest, FormIsSentInOrderAndEncoded) {
     p->AddParameter("UUID", "u 1");
     p->AddParameter("PACKET", "{\"ITEM\":{\"1000\":3}}");
     p->AddParameter("NICK", "연화+");
+    p->AddHeader("Authorization", "Bearer t0k");
     dm->AddPacket(std::move(p));
     EXPECT_EQ(dm->QueueCount(), 1u);
     EXPECT_FALSE(dm->IsDownloading());  // never starts inside AddPacket
     RunUntilIdle();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "a:UUID=u%201&PACKET=%7B%22ITEM%22%3A%7B%221000%22%3A3%7D%7D&NICK=%EC%97%B0%ED%99%94%2B");
+    EXPECT_EQ(log[0], "a:UUID=u%201&PACKET=%7B%22ITEM%22%3A%7B%221000%22%3A3%7D%7D&NICK=%EC%97%B0%ED%99%94%2BBearer t0k");
 }
 
 TEST_F(DownloadManagerTest, PacketsRunOneAfterAnotherAndListenerHearsEachStart) {

@@ -69,10 +69,19 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/E1.json", 3, "text code 13 (speaker name)"},
     {"LinesAfterAGap", [](PackTree& t) { t.Rows("Scripts/P.json").erase(8); t.Rows("Scripts/Korean/P.json").erase(8); t.Row("Scripts/P.json", "INDEX", 8)["INDEX"] = 10; t.Row("Scripts/Korean/P.json", "INDEX", 8)["INDEX"] = 10; t.Row("Scripts/SELECT.json", "SELECT_INDEX", 103)["INDEX_BUTTON"] = 3; },
      "Scripts/P.json", 9, "line numbers jump from 7 to 10"},
+    {"LargestLineNumber",
+     [](PackTree& t) {
+         t.Row("Scripts/P.json", "INDEX", 8)["INDEX"] = 2147483647;  // a label line; the line after it cannot exist
+         t.Row("Scripts/Korean/P.json", "INDEX", 8)["INDEX"] = 2147483647;
+         t.Row("Scripts/SELECT.json", "SELECT_INDEX", 103)["INDEX_BUTTON"] = 2147483647;
+     },
+     "Scripts/P.json", 10, "line 9 is never played"},
     {"LineAfterTheLastLine", [](PackTree& t) { t.Row("Scripts/E1.json", "INDEX", 1)["ESCAPE"] = 1; },
      "Scripts/E1.json", 3, "line 2 is never played"},
     {"BranchLineOutOfStep", [](PackTree& t) { t.Row("Scripts/P.json", "INDEX", 4)["SCRIPT_TYPE"] = 9; },
      "Scripts/P.json", 5, "line 4 is never played"},
+    {"BranchLineWithoutAChoice", [](PackTree& t) { t.Row("Scripts/E1.json", "INDEX", 2)["SCRIPT_TYPE"] = 1; },
+     "Scripts/E1.json", 3, "line 2 belongs to branch 1, but it is played with no choice leading into that branch"},
     {"BranchBehindAChoiceNoLineOpens", [](PackTree& t) { t.Row("Scripts/P.json", "INDEX", 2).erase("SELECT_CODE"); },
      "Scripts/SELECT.json", 2, "SELECT_CODE 1 is opened by no line"},
     {"EndingOutranked", [](PackTree& t) { t.Row("Scripts/ENDING_SEQ.json", "INDEX", 11)["NEED_INDEX"] = Json::array({{{"INDEX", 101}}}); t.Row("Scripts/ENDING_SEQ.json", "INDEX", 11)["TYPE"] = 92; },

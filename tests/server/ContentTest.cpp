@@ -94,13 +94,13 @@ TEST_P(ServerTest, AchievementsCompleteOncePerAccount) {
     auto complete = [&](const TestAccount& who, const std::string& id) {
         return TestClient::Body(m_Client->PostJson("/achievements/complete", Json{{"id", id}}, who.idToken));
     };
-    EXPECT_EQ(complete(a, "CgkI_achievement_7")["NEW"], true);
-    EXPECT_EQ(complete(a, "CgkI_achievement_7")["NEW"], false);
+    EXPECT_EQ(complete(a, "ach_7")["NEW"], true);
+    EXPECT_EQ(complete(a, "ach_7")["NEW"], false);
     m_Clock.offsetMs += 5;
-    EXPECT_EQ(complete(a, "CgkI_achievement_2")["NEW"], true);
+    EXPECT_EQ(complete(a, "ach_2")["NEW"], true);
     Json list = TestClient::Body(m_Client->Get("/achievements", {{"Authorization", "Bearer " + a.idToken}}));
     ASSERT_EQ(list["achievements"].size(), 2u);
-    EXPECT_EQ(list["achievements"][0]["ACHIEVEMENT_ID"], "CgkI_achievement_7");
+    EXPECT_EQ(list["achievements"][0]["ACHIEVEMENT_ID"], "ach_7");
     EXPECT_EQ(list["achievements"][0]["COMPLETE"], true);
     EXPECT_EQ(list["achievements"][0]["PROGRESS"], 100.0);
     Json other = TestClient::Body(m_Client->Get("/achievements", {{"Authorization", "Bearer " + b.idToken}}));

@@ -136,4 +136,29 @@ TEST_P(ServerTest, ConcurrentUpdatesOfOneAccountAreAllKept) {
     EXPECT_EQ(m_Client->GetAll(a)["SIDE_STORY"].size(), static_cast<size_t>(kTHREADS * kEACH));
 }
 
+
+TEST_P(ServerTest, BrokenUtf8InAFormFieldNeitherFailsNorLeaksConnections) {
+    TestAccount a = m_Client->SignUp();
+    for (int i = 0; i < 6; ++i) {  // more than the connections held
+        Json j = TestClient::Body(m_Client->PostForm("/game/reqGetAll", {{"UUID", a.uid}, {"COUNTRY", "Kor\xff\xfe"}}, a.idToken));
+        ASSERT_TRUE(j.is_object() && j.contains("DT")) << j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    int64_t dt = m_Client->GetAll(a)["DT"];
+    EXPECT_EQ(ErrorOf(m_Client->Update(a, dt, Json::parse(R"({"NICK": "ok"})"))), 0);
+    // Broken UTF-8 inside PACKET is not JSON at all.
+    EXPECT_EQ(ErrorOf(m_Client->Update(a, dt, std::string("{\"NICK\": \"\xff\"}"))), 1002);
+}
+
+// The client takes a "reqGetAll" answer as the record without looking at "ERROR".
+TEST_P(ServerTest, SessionStartRefusalsCarryAnHttpErrorStatus) {
+    TestAccount a = m_Client->SignUp();
+    auto r = m_Client->PostForm("/game/reqGetAll", {{"UUID", a.uid}, {"LOCAL_DT", "yesterday"}}, a.idToken);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(TestClient::Body(r)["ERROR"], 1001);
+    auto ok = m_Client->PostForm("/game/reqGetAll", {{"UUID", a.uid}}, a.idToken);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendParamName);

@@ -36,14 +36,18 @@ TEST_P(StorageTest, RefusedChangesAreNotWrittenAndMissingRecordsStayMissing) {
     EXPECT_EQ((*m_Storage->LoadUser("u1"))["NICK"], "a");
 }
 
-TEST_P(StorageTest, RefreshTokensExpire) {
-    ASSERT_TRUE(m_Storage->StoreRefreshToken("h1", "u1", "f1", 1000));
+TEST_P(StorageTest, RefreshTokensExpireAndExpiredOnesAreForgotten) {
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("h1", "u1", "f1", 1000, 0));
     EXPECT_EQ(m_Storage->UseRefreshToken("h1", 1000).kind, Storage::RefreshUse::Kind::Unknown);
-    ASSERT_TRUE(m_Storage->StoreRefreshToken("h2", "u1", "f1", 5000));
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("h0", "u1", "f0", 1500, 0));
+    ASSERT_TRUE(m_Storage->UseRefreshToken("h0", 10).kind == Storage::RefreshUse::Kind::Valid);
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("h2", "u1", "f1", 5000, 2000));
     auto use = m_Storage->UseRefreshToken("h2", 4999);
     EXPECT_EQ(use.kind, Storage::RefreshUse::Kind::Valid);
     EXPECT_EQ(use.uid, "u1");
     EXPECT_EQ(use.family, "f1");
+    // The spent token that expired is gone now: presenting it is no longer a reuse.
+    EXPECT_EQ(m_Storage->UseRefreshToken("h0", 2500).kind, Storage::RefreshUse::Kind::Unknown);
 }
 
 // A second writer (the admin commands run as another process) changing the record while an

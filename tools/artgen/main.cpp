@@ -104,6 +104,7 @@ bool WriteAtlas(const std::filesystem::path& dir) {
         d.draw(sheet, at[i].x, at[i].y);
         nlohmann::ordered_json s = {{"name", d.name}, {"x", at[i].x}, {"y", at[i].y}, {"w", d.w}, {"h", d.h}};
         if (d.border) s["border"] = {d.border, d.border, d.border, d.border};
+        if (d.name == "white") s["solid"] = true;
         table["sprites"].push_back(s);
     }
     if (!sheet.SavePNG((dir / "UICommon.png").string())) return false;

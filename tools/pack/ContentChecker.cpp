@@ -128,17 +128,17 @@ private:
     void CheckEpisodeLines() {
         const std::set<int> characters = CharacterCodes();
         ForEachEpisode([&](const Episode& ep) {
-            int expected = 1;
+            long long expected = 1;
             for (const auto& [index, row] : ep.lines) {
                 const auto& l = row.data;
                 if (index != expected) {
                     if (index < 1) Error(ep.file, row.line, "INDEX " + Num(index) + ": lines are numbered from 1");
                     else
                         Error(ep.file, row.line,
-                              "line numbers jump from " + Num(expected - 1) + " to " + Num(index) +
+                              "line numbers jump from " + std::to_string(expected - 1) + " to " + Num(index) +
                                   "; play stops at the first missing number");
                 }
-                expected = index + 1;
+                expected = index + 1LL;
                 if (l.BG.BG_EFFECT < 0 || l.BG.BG_EFFECT > 7)
                     Error(ep.file, row.line, "BG_EFFECT " + Num(l.BG.BG_EFFECT) + " is not a background effect (0 to 7)");
                 int code = l.CHARACTER.CHAR_CODE;
@@ -163,7 +163,7 @@ private:
         std::set<int> usedCodes;
         ForEachEpisode([&](const Episode& ep) {
             // Lines that a choice's branch starts with: the only place BAD_INDEX means anything.
-            std::set<int> branchStarts;
+            std::set<long long> branchStarts;
             for (const auto& [index, row] : ep.lines) {
                 int code = row.data.SELECT_CODE;
                 if (code == 0) continue;
@@ -174,7 +174,7 @@ private:
                     continue;
                 }
                 for (const SELECT_DATA* s : rows) {
-                    branchStarts.insert(s->INDEX_BUTTON + 1);
+                    branchStarts.insert(s->INDEX_BUTTON + 1LL);
                     if (!ep.Line(s->INDEX_BUTTON))
                         Error(ep.file, row.line,
                               "choice " + Num(s->SELECT_INDEX) + " of SELECT_CODE " + Num(code) + " names label line " +
@@ -236,7 +236,7 @@ private:
                 flush();
                 continue;
             }
-            if (runStart && index == runEnd + 1) {
+            if (runStart && index == runEnd + 1LL) {
                 runEnd = index;
                 continue;
             }
@@ -245,6 +245,10 @@ private:
             fileLine = row.line;
         }
         flush();
+        for (int index : walk.outOfBranch)
+            Error(ep.file, ep.LineNo(index),
+                  "line " + Num(index) + " belongs to branch " + Num(ep.Line(index)->SCRIPT_TYPE) +
+                      ", but it is played with no choice leading into that branch");
     }
 
     void CheckReach() {

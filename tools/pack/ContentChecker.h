@@ -11,7 +11,8 @@ namespace pack {
 // keys are unique, every choice group has rows and label lines, every text code the content
 // or the client uses is in the text table, and every line, branch, direction, ending and bad
 // ending is reached by some play. Pictures, sounds and voices are not looked up yet: the
-// packages that would hold them are generated later in the build.
+// packages that would hold them are generated later in the build (CollectAssetRefs lists
+// what such a check would look for).
 class ContentChecker {
 public:
     // `clientTextCodes`: the bundle text codes the client looks up by number.

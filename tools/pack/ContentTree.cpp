@@ -4,6 +4,7 @@
 #include "RowSchema.h"
 #include "engine/meta/RecordJson.h"
 
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -107,13 +108,15 @@ void LoadEpisode(const std::string& root, const std::string& namedFile,
 
 }  // namespace
 
-const EPISODE_DATA* Episode::Line(int index) const {
-    auto it = lines.find(index);
+const EPISODE_DATA* Episode::Line(long long index) const {
+    if (index < INT_MIN || index > INT_MAX) return nullptr;
+    auto it = lines.find(static_cast<int>(index));
     return it == lines.end() ? nullptr : &it->second.data;
 }
 
-int Episode::LineNo(int index) const {
-    auto it = lines.find(index);
+int Episode::LineNo(long long index) const {
+    if (index < INT_MIN || index > INT_MAX) return 0;
+    auto it = lines.find(static_cast<int>(index));
     return it == lines.end() ? 0 : it->second.line;
 }
 

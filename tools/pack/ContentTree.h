@@ -36,8 +36,10 @@ struct Episode {
     std::map<int, Row<EPISODE_DATA>> lines;
     std::map<int, Row<VN_SCRIPT_DATA>> texts;
 
-    const EPISODE_DATA* Line(int index) const;
-    int LineNo(int index) const;  // file line of episode line `index`, 0 when absent
+    // Take a 64-bit number so "the line after" never overflows: past the largest line
+    // number there is simply no line.
+    const EPISODE_DATA* Line(long long index) const;
+    int LineNo(long long index) const;  // file line of episode line `index`, 0 when absent
     bool HasText(int index) const { return texts.count(index) != 0; }
     std::string Text(int index) const;
 };

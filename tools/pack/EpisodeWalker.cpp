@@ -9,7 +9,7 @@ constexpr size_t kMaxStates = 200000;
 
 // The player between two lines: where MoveToNext is about to look next.
 struct PlayState {
-    int next = 1;
+    long long next = 1;
     int scriptType = 0;  // branch number handed to MoveToNext (0: take the previous line's)
     bool selectTalk = false;
     int prevType = 0;  // SCRIPT_TYPE of the line played last
@@ -60,7 +60,7 @@ private:
         if (inStep) return Play(std::move(s), *line);
         // The chosen branch has ended: on to the next common line.
         s.selectTalk = false;
-        for (int k = s.next;; ++k) {
+        for (long long k = s.next;; ++k) {
             const EPISODE_DATA* l = m_Ep.Line(k);
             if (!l) return End(s);
             if (l->SCRIPT_TYPE == 0) {
@@ -73,11 +73,12 @@ private:
 
     void Play(PlayState s, const EPISODE_DATA& line) {
         m_Walk.played.insert(line.INDEX);
+        if (!s.selectTalk && line.SCRIPT_TYPE != 0) m_Walk.outOfBranch.insert(line.INDEX);
         if (line.CUT_SCENE.CUT_NAME != 0 && m_Cuts.count(line.CUT_SCENE.CUT_NAME))
             s.outcome.cutScenes.insert(line.CUT_SCENE.CUT_NAME);
         s.prevType = line.SCRIPT_TYPE;
         if (line.SELECT_CODE == 0) {
-            s.next = line.INDEX + 1;
+            s.next = line.INDEX + 1LL;
             s.scriptType = 0;
             m_Todo.push_back(std::move(s));
             return;
@@ -93,12 +94,12 @@ private:
             m_Walk.takenChoices.insert(row->SELECT_INDEX);
             c.outcome.taken.push_back(row->SELECT_INDEX);
             if (m_Selects.count(row->SELECT_INDEX)) c.outcome.selects.insert(row->SELECT_INDEX);
-            if (const EPISODE_DATA* first = m_Ep.Line(row->INDEX_BUTTON + 1); first && first->BAD_INDEX != 0)
+            if (const EPISODE_DATA* first = m_Ep.Line(row->INDEX_BUTTON + 1LL); first && first->BAD_INDEX != 0)
                 c.outcome.badIndex = first->BAD_INDEX;
             if (row->DIR_INDEX != 0) c.outcome.dirIndex = row->DIR_INDEX;
             c.from = row->SELECT_INDEX;
             c.selectTalk = true;
-            c.next = row->INDEX_BUTTON + 1;
+            c.next = row->INDEX_BUTTON + 1LL;
             c.scriptType = label->SCRIPT_TYPE;
             m_Todo.push_back(std::move(c));
         }

@@ -21,6 +21,7 @@ struct EpisodeOutcome {
 // Everything that some play of an episode reaches.
 struct EpisodeWalk {
     std::set<int> played;        // line numbers shown as lines
+    std::set<int> outOfBranch;   // branch lines played with no choice leading into their branch
     std::set<int> labels;        // label lines of choices that can be offered
     std::set<int> choiceLines;   // lines whose choice group opens
     std::set<int> takenChoices;  // SELECT_INDEX of choices that can be taken

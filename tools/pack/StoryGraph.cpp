@@ -121,7 +121,7 @@ private:
                     if (!s->IMAGE.empty()) label += "\\npicture " + Escape(s->IMAGE);
                     m_Out << "    " << option << " [shape=note, label=\"" << label << "\"];\n";
                     m_Out << "    " << group << " -> " << option << ";\n";
-                    if (const EPISODE_DATA* first = ep->Line(s->INDEX_BUTTON + 1); first && first->BAD_INDEX)
+                    if (const EPISODE_DATA* first = ep->Line(s->INDEX_BUTTON + 1LL); first && first->BAD_INDEX)
                         m_Links << "  " << option << " -> B" << first->BAD_INDEX << " [color=\"#B23A48\"];\n";
                     if (s->DIR_INDEX)
                         m_Links << "  " << option << " -> d" << s->DIR_INDEX

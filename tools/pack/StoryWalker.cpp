@@ -29,10 +29,8 @@ bool Qualifies(const ENDING_SEQ_DATA& e, const RoundState& s) {
 class Walker {
 public:
     explicit Walker(const ContentTree& tree) : m_Tree(tree) {
-        for (const auto& r : tree.endings.rows) {
-            m_Completed.insert(r.data.RESULT_INDEX);
+        for (const auto& r : tree.endings.rows)
             for (const auto& n : r.data.NEED_INDEX) m_Selects.insert(n.INDEX);
-        }
         for (const auto& r : tree.directions.rows) {
             if (r.data.TYPE == kSideStory) continue;
             if (r.data.NEED_TYPE == 3) m_Cuts.insert(r.data.NEED_INDEX);
@@ -189,7 +187,7 @@ private:
     }
 
     const ContentTree& m_Tree;
-    std::set<int> m_Completed, m_Selects, m_Cuts;
+    std::set<int> m_Selects, m_Cuts;  // the choices and cut scenes some condition asks about
     std::map<int, std::vector<int>> m_Hidden;
     StoryReach m_Reach;
 };

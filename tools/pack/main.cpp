@@ -1,8 +1,10 @@
 // nightmark-pack: the content tool. Subcommands:
 //   check SRC [--client-codes FILE]   lint a content source tree; exit 1 on any problem
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
+//   assets SRC                        list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
 //                                     content version V under OUT/AOS/V/
+#include "AssetRefs.h"
 #include "ContentChecker.h"
 #include "ContentPacker.h"
 #include "ContentTree.h"
@@ -19,6 +21,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE]\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
+                 "       nightmark-pack assets SRC\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
 }
@@ -73,6 +76,21 @@ int RunGraph(const std::vector<std::string>& args) {
     return 0;
 }
 
+// One line per asset: package, path (with "#sprite" for a sprite of an atlas), and the row
+// that first asks for it.
+int RunAssets(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    pack::Diagnostics diag;
+    pack::ContentTree tree = pack::ContentTree::Load(args[0], diag);
+    if (!diag.Empty()) std::cerr << diag.Format(args[0]);
+    for (const auto& a : pack::CollectAssetRefs(tree)) {
+        std::cout << a.package << '\t' << a.path;
+        if (!a.sprite.empty()) std::cout << '#' << a.sprite;
+        std::cout << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line)) << '\n';
+    }
+    return 0;
+}
+
 int RunBuild(const std::vector<std::string>& args) {
     pack::ContentPacker::Options o;
     std::vector<std::string> paths;
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check") return RunCheck(args);
     if (command == "graph") return RunGraph(args);
+    if (command == "assets") return RunAssets(args);
     if (command == "build") return RunBuild(args);
     return Usage();
 }

@@ -34,6 +34,13 @@ struct TexEntry {
     int lastFrame = 0;
 };
 
+// A sliced sprite composed at its drawn pixel size, so each frame copies it unscaled.
+struct SlicedEntry {
+    std::weak_ptr<Texture> source;
+    SDL_Texture* tex = nullptr;
+    int lastFrame = 0;
+};
+
 struct LabelEntry {
     Ref<UILabel> label;
     uint64_t version = 0;
@@ -43,6 +50,16 @@ struct LabelEntry {
     int w = 0, h = 0;
     int lastFrame = 0;
 };
+
+// Textures in the target's format take SDL's fast blitters.
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb);
+    SDL_FreeSurface(argb);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
 
 uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 uint32_t Pack(const Color& c) { return (To8(c.r) << 24) | (To8(c.g) << 16) | (To8(c.b) << 8) | To8(c.a); }
@@ -57,6 +74,7 @@ struct SDLRenderer::Impl {
     int frame = 0;
     std::unordered_map<uint64_t, TexEntry> textures;
     std::unordered_map<const UILabel*, LabelEntry> labels;
+    std::unordered_map<std::string, SlicedEntry> sliced;
     std::vector<Item> items;
 
     float PxPerUnit() const { return static_cast<float>(width) / Engine::Get().ViewSize().x; }
@@ -67,14 +85,40 @@ struct SDLRenderer::Impl {
         return {a.x, static_cast<float>(height) - b.y, b.x - a.x, b.y - a.y};
     }
 
+    SDL_Rect clip{0, 0, 0, 0};  // the clip of the item being drawn (the screen when none)
+
+    // Copies with the destination cut to the clip first: the software renderer would
+    // otherwise scale into a buffer the size of the whole destination.
+    void Copy(SDL_Texture* tex, const SDL_Rect& src, SDL_FRect dst, double angle = 0) {
+        if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
+        if (angle != 0) {
+            SDL_RenderCopyExF(renderer, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+            return;
+        }
+        float x0 = std::max(dst.x, static_cast<float>(clip.x)), y0 = std::max(dst.y, static_cast<float>(clip.y));
+        float x1 = std::min(dst.x + dst.w, static_cast<float>(clip.x + clip.w)), y1 = std::min(dst.y + dst.h, static_cast<float>(clip.y + clip.h));
+        if (x1 <= x0 || y1 <= y0) return;
+        float sx = src.w / dst.w, sy = src.h / dst.h;
+        SDL_FRect fsrc{src.x + (x0 - dst.x) * sx, src.y + (y0 - dst.y) * sy, (x1 - x0) * sx, (y1 - y0) * sy};
+        SDL_Rect isrc{static_cast<int>(std::floor(fsrc.x)), static_cast<int>(std::floor(fsrc.y)),
+                      std::max(1, static_cast<int>(std::ceil(fsrc.x + fsrc.w)) - static_cast<int>(std::floor(fsrc.x))),
+                      std::max(1, static_cast<int>(std::ceil(fsrc.y + fsrc.h)) - static_cast<int>(std::floor(fsrc.y)))};
+        SDL_FRect out{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyF(renderer, tex, &isrc, &out);
+    }
+
+    void Fill(const Color& c, float alpha, SDL_FRect dst) {
+        SDL_SetRenderDrawColor(renderer, To8(c.r), To8(c.g), To8(c.b), To8(alpha));
+        SDL_RenderFillRectF(renderer, &dst);
+    }
+
     SDL_Texture* Upload(const std::shared_ptr<Texture>& t) {
         if (!t || !t->Surface()) return nullptr;
         auto& e = textures[t->Id()];
         e.lastFrame = frame;
         if (!e.tex) {
             e.source = t;
-            e.tex = SDL_CreateTextureFromSurface(renderer, t->Surface());
-            if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            e.tex = MakeTexture(renderer, t->Surface());
         }
         return e.tex;
     }
@@ -110,6 +154,10 @@ struct SDLRenderer::Impl {
     void DrawSprite(UISprite* s, float alpha) {
         const UISpriteData* d = s->GetSpriteData();
         if (!d || !s->atlas) return;
+        if (d->solid && s->type != UISprite::Type::Filled) {
+            Fill(s->color, alpha, ToScreen(s->WorldRect()));
+            return;
+        }
         SDL_Texture* tex = Upload(s->atlas->texture);
         if (!tex) return;
         SDL_SetTextureColorMod(tex, To8(s->color.r), To8(s->color.g), To8(s->color.b));
@@ -135,30 +183,20 @@ struct SDLRenderer::Impl {
                 src.h = sh;
                 dst.h *= f;
             }
-            if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer, tex, &src, &dst);
+            Copy(tex, src, dst);
             return;
         }
         if (s->type == UISprite::Type::Sliced && (d->borderLeft || d->borderRight || d->borderTop || d->borderBottom)) {
             float k = PxPerUnit() * s->GetNode()->WorldScale().x;
-            float bl = d->borderLeft * k, br = d->borderRight * k, bt = d->borderTop * k, bb = d->borderBottom * k;
-            float scale = std::min({1.0f, dst.w / std::max(1.0f, bl + br), dst.h / std::max(1.0f, bt + bb)});
-            bl *= scale, br *= scale, bt *= scale, bb *= scale;
-            int sx[4] = {d->x, d->x + d->borderLeft, d->x + d->width - d->borderRight, d->x + d->width};
-            int sy[4] = {d->y, d->y + d->borderTop, d->y + d->height - d->borderBottom, d->y + d->height};
-            // Whole-pixel edges, so neighbouring slices meet without a seam.
-            float dx[4] = {std::round(dst.x), std::round(dst.x + bl), std::round(dst.x + dst.w - br), std::round(dst.x + dst.w)};
-            float dy[4] = {std::round(dst.y), std::round(dst.y + bt), std::round(dst.y + dst.h - bb), std::round(dst.y + dst.h)};
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    SDL_Rect sr{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-                    SDL_FRect dr{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-                    if (sr.w > 0 && sr.h > 0 && dr.w > 0 && dr.h > 0) SDL_RenderCopyF(renderer, tex, &sr, &dr);
-                }
+            int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+            if (SDL_Texture* composed = Sliced(*s->atlas->texture, *d, w, h, k)) {
+                SDL_SetTextureColorMod(composed, To8(s->color.r), To8(s->color.g), To8(s->color.b));
+                SDL_SetTextureAlphaMod(composed, To8(alpha));
+                Copy(composed, SDL_Rect{0, 0, w, h}, SDL_FRect{std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)});
+            }
             return;
         }
-        double angle = -s->GetNode()->localRotation.z;
-        if (angle != 0) SDL_RenderCopyExF(renderer, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
-        else SDL_RenderCopyF(renderer, tex, &src, &dst);
+        Copy(tex, src, dst, -s->GetNode()->localRotation.z);
     }
 
     void DrawTexture(UITexture* t, float alpha) {
@@ -166,8 +204,41 @@ struct SDLRenderer::Impl {
         if (!tex) return;
         SDL_SetTextureColorMod(tex, To8(t->color.r), To8(t->color.g), To8(t->color.b));
         SDL_SetTextureAlphaMod(tex, To8(alpha));
-        SDL_FRect dst = ToScreen(t->WorldRect());
-        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+        Copy(tex, SDL_Rect{0, 0, t->mainTexture->Width(), t->mainTexture->Height()}, ToScreen(t->WorldRect()));
+    }
+
+    SDL_Texture* Sliced(const Texture& sheet, const UISpriteData& d, int w, int h, float k) {
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || !sheet.Surface()) return nullptr;
+        std::string key = std::to_string(sheet.Id()) + "/" + d.name + "/" + std::to_string(w) + "x" + std::to_string(h) + "@" + std::to_string(k);
+        SlicedEntry& e = sliced[key];
+        e.lastFrame = frame;
+        if (e.tex) return e.tex;
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!target) return nullptr;
+        SDL_FillRect(target, nullptr, 0);
+        SDL_Surface* src = sheet.Surface();
+        SDL_BlendMode old;
+        SDL_GetSurfaceBlendMode(src, &old);
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        float bl = d.borderLeft * k, br = d.borderRight * k, bt = d.borderTop * k, bb = d.borderBottom * k;
+        float scale = std::min({1.0f, w / std::max(1.0f, bl + br), h / std::max(1.0f, bt + bb)});
+        int il = static_cast<int>(std::lround(bl * scale)), ir = static_cast<int>(std::lround(br * scale));
+        int it = static_cast<int>(std::lround(bt * scale)), ib = static_cast<int>(std::lround(bb * scale));
+        int sx[4] = {d.x, d.x + d.borderLeft, d.x + d.width - d.borderRight, d.x + d.width};
+        int sy[4] = {d.y, d.y + d.borderTop, d.y + d.height - d.borderBottom, d.y + d.height};
+        int dx[4] = {0, il, w - ir, w};
+        int dy[4] = {0, it, h - ib, h};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                SDL_Rect sr{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+                SDL_Rect dr{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+                if (sr.w > 0 && sr.h > 0 && dr.w > 0 && dr.h > 0) SDL_BlitScaled(src, &sr, target, &dr);
+            }
+        SDL_SetSurfaceBlendMode(src, old);
+        e.source = std::weak_ptr<Texture>();
+        e.tex = MakeTexture(renderer, target);
+        SDL_FreeSurface(target);
+        return e.tex;
     }
 
     SDL_Texture* LabelTexture(UILabel* l, LabelEntry& e, int px) {
@@ -175,7 +246,8 @@ struct SDLRenderer::Impl {
         Color base = l->color;
         base.a = 1;
         uint32_t key = Pack(base);
-        if (e.tex && e.version == l->LayoutVersion() && e.pixelSize == px && e.colorKey == key) return e.tex;
+        // The label itself must match too: a new label may take a destroyed one's address.
+        if (e.tex && e.label.Get() == l && e.version == l->LayoutVersion() && e.pixelSize == px && e.colorKey == key) return e.tex;
         if (e.tex) SDL_DestroyTexture(e.tex);
         e = LabelEntry{Ref<UILabel>(l), l->LayoutVersion(), px, key, nullptr, 0, 0, frame};
         TTF_Font* face = Font::Face(px);
@@ -183,8 +255,9 @@ struct SDLRenderer::Impl {
         float k = static_cast<float>(px) / static_cast<float>(std::max(1, l->PrintedFontSize()));
         float lineH = static_cast<float>(TTF_FontLineSkip(face)) + l->spacingY * k;
         float blockW = l->MeasuredWidth() * k;
-        int w = std::max(1, static_cast<int>(std::ceil(blockW)) + 2);
-        int h = std::max(1, static_cast<int>(std::ceil(lineH * static_cast<float>(lines.size()))));
+        // Text beyond 4096 px either way is cut rather than asking for a giant picture.
+        int w = std::clamp(static_cast<int>(std::ceil(blockW)) + 2, 1, 4096);
+        int h = std::clamp(static_cast<int>(std::ceil(lineH * static_cast<float>(lines.size()))), 1, 4096);
         SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!target) return nullptr;
         SDL_FillRect(target, nullptr, 0);
@@ -205,9 +278,8 @@ struct SDLRenderer::Impl {
                 SDL_FreeSurface(glyphs);
             }
         }
-        e.tex = SDL_CreateTextureFromSurface(renderer, target);
+        e.tex = MakeTexture(renderer, target);
         SDL_FreeSurface(target);
-        if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
         e.w = w;
         e.h = h;
         return e.tex;
@@ -231,7 +303,7 @@ struct SDLRenderer::Impl {
                                                                    : l->pivot.x;
         float valign = l->pivot.y >= 0.99f ? 0 : l->pivot.y <= 0.01f ? 1 : 0.5f;  // top, bottom, centre
         SDL_FRect dst{std::round(r.x + (r.w - bw) * align), std::round(r.y + (r.h - bh) * valign), bw, bh};
-        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+        Copy(tex, SDL_Rect{0, 0, e.w, e.h}, dst);
     }
 
     void Purge() {
@@ -239,6 +311,14 @@ struct SDLRenderer::Impl {
             if (!it->second.label || frame - it->second.lastFrame > 1) {
                 if (it->second.tex) SDL_DestroyTexture(it->second.tex);
                 it = labels.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = sliced.begin(); it != sliced.end();) {
+            if (frame - it->second.lastFrame > 120) {
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+                it = sliced.erase(it);
             } else {
                 ++it;
             }
@@ -260,6 +340,8 @@ SDLRenderer::~SDLRenderer() {
     for (auto& [id, e] : m->labels)
         if (e.tex) SDL_DestroyTexture(e.tex);
     for (auto& [id, e] : m->textures)
+        if (e.tex) SDL_DestroyTexture(e.tex);
+    for (auto& [id, e] : m->sliced)
         if (e.tex) SDL_DestroyTexture(e.tex);
     if (m->renderer) SDL_DestroyRenderer(m->renderer);
     if (m->surface) SDL_FreeSurface(m->surface);
@@ -288,7 +370,8 @@ bool SDLRenderer::Open(const Options& o) {
     m->width = std::max(90, static_cast<int>(std::lround(720 * scale)));
     m->height = std::max(160, static_cast<int>(std::lround(1280 * scale)));
     if (o.headless) {
-        m->surface = SDL_CreateRGBSurfaceWithFormat(0, m->width, m->height, 32, SDL_PIXELFORMAT_RGBA32);
+        // ARGB8888 has SDL's fastest blending blitters.
+        m->surface = SDL_CreateRGBSurfaceWithFormat(0, m->width, m->height, 32, SDL_PIXELFORMAT_ARGB8888);
         m->renderer = m->surface ? SDL_CreateSoftwareRenderer(m->surface) : nullptr;
     } else {
         m->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m->width, m->height, SDL_WINDOW_SHOWN);
@@ -324,21 +407,19 @@ void SDLRenderer::Render() {
     for (const Item& it : m->items) {
         float alpha = it.widget->FinalAlpha();
         if (alpha <= 0.001f) continue;
-        if (it.clipped) {
-            if (it.clip.w <= 0 || it.clip.h <= 0) continue;
-            SDL_RenderSetClipRect(m->renderer, &it.clip);
-        } else {
-            SDL_RenderSetClipRect(m->renderer, nullptr);
-        }
+        SDL_Rect screen{0, 0, m->width, m->height};
+        SDL_Rect clip = screen;
+        if (it.clipped && !SDL_IntersectRect(&it.clip, &screen, &clip)) continue;
+        // Widgets wholly outside the clip (list items scrolled away) cost nothing.
+        SDL_FRect r = m->ToScreen(it.widget->WorldRect());
+        bool rotated = it.widget->GetNode()->localRotation.z != 0;
+        if (!rotated && (r.x >= clip.x + clip.w || r.y >= clip.y + clip.h || r.x + r.w <= clip.x || r.y + r.h <= clip.y)) continue;
+        m->clip = clip;
+        SDL_RenderSetClipRect(m->renderer, &clip);
         if (auto* l = dynamic_cast<UILabel*>(it.widget)) m->DrawLabel(l, alpha);
         else if (auto* s = dynamic_cast<UISprite*>(it.widget)) m->DrawSprite(s, alpha);
         else if (auto* t = dynamic_cast<UITexture*>(it.widget)) m->DrawTexture(t, alpha);
-        else if (it.widget->fill) {
-            const Color& c = it.widget->color;
-            SDL_SetRenderDrawColor(m->renderer, To8(c.r), To8(c.g), To8(c.b), To8(alpha));
-            SDL_FRect r = m->ToScreen(it.widget->WorldRect());
-            SDL_RenderFillRectF(m->renderer, &r);
-        }
+        else if (it.widget->fill) m->Fill(it.widget->color, alpha, m->ToScreen(it.widget->WorldRect()));
     }
     SDL_RenderSetClipRect(m->renderer, nullptr);
     m->Purge();

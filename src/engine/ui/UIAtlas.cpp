@@ -6,9 +6,18 @@
 #include "engine/meta/Json.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <map>
 
 NM_REGISTER_COMPONENT(UIAtlas);
+
+namespace {
+// Sprite tables come with content packages: a value of the wrong kind reads as the default.
+int IntOr(const Json& o, const char* key, int fallback) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_number() ? static_cast<int>(it->get<double>()) : fallback;
+}
+}  // namespace
 
 const UISpriteData* AtlasData::GetSprite(std::string_view spriteName) const {
     for (const auto& s : sprites)
@@ -25,16 +34,16 @@ std::shared_ptr<AtlasData> AtlasData::FromJson(const Json& table, std::shared_pt
     for (const auto& s : *it) {
         if (!s.is_object()) continue;
         UISpriteData d;
-        d.name = s.value("name", std::string());
-        d.x = s.value("x", 0);
-        d.y = s.value("y", 0);
-        d.width = s.value("w", 0);
-        d.height = s.value("h", 0);
+        if (auto n = s.find("name"); n != s.end() && n->is_string()) d.name = n->get<std::string>();
+        d.x = std::max(0, IntOr(s, "x", 0));
+        d.y = std::max(0, IntOr(s, "y", 0));
+        d.width = std::max(0, IntOr(s, "w", 0));
+        d.height = std::max(0, IntOr(s, "h", 0));
+        if (auto v = s.find("solid"); v != s.end() && v->is_boolean()) d.solid = v->get<bool>();
         if (auto b = s.find("border"); b != s.end() && b->is_array() && b->size() == 4) {
-            d.borderLeft = (*b)[0].get<int>();
-            d.borderBottom = (*b)[1].get<int>();
-            d.borderRight = (*b)[2].get<int>();
-            d.borderTop = (*b)[3].get<int>();
+            int v[4];
+            for (size_t k = 0; k < 4; ++k) v[k] = (*b)[k].is_number() ? std::max(0, static_cast<int>((*b)[k].get<double>())) : 0;
+            d.borderLeft = v[0], d.borderBottom = v[1], d.borderRight = v[2], d.borderTop = v[3];
         }
         atlas->sprites.push_back(std::move(d));
     }

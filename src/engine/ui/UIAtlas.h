@@ -14,6 +14,7 @@ struct UISpriteData {
     std::string name;
     int x = 0, y = 0, width = 0, height = 0;
     int borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    bool solid = false;  // one flat colour: drawn as a filled rectangle
 };
 
 // A sheet and its sprite table, shared by every sprite that uses it.
@@ -24,7 +25,7 @@ public:
     std::vector<UISpriteData> sprites;
 
     const UISpriteData* GetSprite(std::string_view spriteName) const;
-    // {"sprites": [{"name", "x", "y", "w", "h", "border": [l, b, r, t]}]} over a sheet.
+    // {"sprites": [{"name", "x", "y", "w", "h", "border": [l, b, r, t], "solid"}]} over a sheet.
     static std::shared_ptr<AtlasData> FromJson(const Json& table, std::shared_ptr<Texture> sheet, std::string name);
     // A built-in atlas by name: "Atlas/{name}.json" with its sheet "Atlas/{name}.png"; kept.
     static std::shared_ptr<AtlasData> LoadBuiltIn(std::string_view atlasName);

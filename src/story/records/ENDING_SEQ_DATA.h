@@ -1,12 +1,8 @@
 #pragma once
+#include "data/records/TableRecords.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
 
 #include <vector>
-
-struct INDEX_DATA {
-    int INDEX = 0;
-    NM_RECORD(INDEX_DATA, INDEX)
-};
 
 struct ENDING_SEQ_DATA : BASE_DIRECTION_SEQ_DATA {
     int RESULT_INDEX = 0;               // direction that must have been completed in this round

@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/meta/Record.h"
+
+#include <string>
+
+// Deployment settings: addresses, application ids, keys and page addresses. Read from one
+// JSON file; every key that is absent keeps its safe default (empty server addresses mean the
+// embedded server, empty keys mean the feature talks to its local stand-in only).
+struct DeploymentSettings {
+    std::string GAME_SERVER_URL;     // base of /game/...; empty: the embedded server
+    std::string CONTENT_SERVER_URL;  // base of /content/...; empty: the game server's
+    std::string AUTH_SERVER_URL;     // base of /auth/...; empty: the game server's
+    std::string TWITTER_URL = "https://twitter.example/nightmark_game";
+    std::string TWITTER_OAUTH_TOKEN;
+    std::string TWITTER_OAUTH_TOKEN_SECRET;
+    std::string TWITTER_CONSUMER_KEY;
+    std::string TWITTER_CONSUMER_SECRET;
+    std::string APP_ID = "com.nightmark.mystery";
+    std::string FACEBOOK_ID = "nightmarkgame";
+    std::string FACEBOOK_APP_ID;
+    std::string FACEBOOK_PAGE_URL = "https://facebook.example/nightmarkgame";
+    std::string OFFERWALL_APP_KEY;
+    std::string FAQ_URL = "https://nightmark.example/faq";
+    NM_RECORD(DeploymentSettings, GAME_SERVER_URL, CONTENT_SERVER_URL, AUTH_SERVER_URL, TWITTER_URL, TWITTER_OAUTH_TOKEN,
+              TWITTER_OAUTH_TOKEN_SECRET, TWITTER_CONSUMER_KEY, TWITTER_CONSUMER_SECRET, APP_ID, FACEBOOK_ID, FACEBOOK_APP_ID,
+              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL)
+
+    // The settings of this run (defaults until Load).
+    static DeploymentSettings& Current();
+    // Reads `path`; a missing file keeps the defaults, a malformed one is logged and ignored.
+    static bool Load(const std::string& path);
+};

@@ -1,0 +1,28 @@
+#include "platform/PlatformServices.h"
+
+#include "platform/LocalGoogleGameService.h"
+#include "platform/LocalHostActivity.h"
+#include "platform/LocalSocialClients.h"
+#include "platform/ServerAccountService.h"
+#include "platform/ServerAnalytics.h"
+
+void PlatformServices::InstallStandIns(const StandInSettings& settings) {
+    ServerAccountService::Options account;
+    account.baseUrl = settings.serverBaseUrl;
+    SetAccount(std::make_unique<ServerAccountService>(account));
+    SetGoogle(std::make_unique<LocalGoogleGameService>(
+        LocalGoogleGameService::Options{settings.serverBaseUrl, &PlatformServices::AccountIdToken, settings.achievementIds}));
+    SetFacebook(std::make_unique<LocalFacebookClient>());
+    SetTwitter(std::make_unique<LocalTwitterClient>());
+    SetAnalytics(std::make_unique<ServerAnalytics>(ServerAnalytics::Options{settings.serverBaseUrl, {}, &PlatformServices::AccountIdToken}));
+    SetHost(std::make_unique<LocalHostActivity>(LocalHostActivity::Options{{}, settings.installedApps}));
+}
+
+void PlatformServices::Reset() {
+    s_Account.reset();
+    s_Google.reset();
+    s_Facebook.reset();
+    s_Twitter.reset();
+    s_Analytics.reset();
+    s_Host.reset();
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/AccountService.h"
+#include "platform/AnalyticsService.h"
+#include "platform/FacebookClient.h"
+#include "platform/GoogleGameService.h"
+#include "platform/HostActivity.h"
+#include "platform/TwitterClient.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The outside services the game reaches, as installed for this run: the stand-ins of this
+// machine at start-up, test doubles in tests. Each getter returns null until one is installed.
+class PlatformServices {
+public:
+    struct StandInSettings {
+        std::string serverBaseUrl;               // nightmark-server, e.g. "http://127.0.0.1:8080"
+        std::vector<std::string> installedApps;  // application ids the host reports installed
+        std::vector<std::string> achievementIds; // the game service's achievement ids
+    };
+    // Installs every stand-in of this machine (after Application::Configure).
+    static void InstallStandIns(const StandInSettings& settings);
+
+    static AccountService* Account() { return s_Account.get(); }
+    static GoogleGameService* Google() { return s_Google.get(); }
+    static FacebookClient* Facebook() { return s_Facebook.get(); }
+    static TwitterClient* Twitter() { return s_Twitter.get(); }
+    static AnalyticsService* Analytics() { return s_Analytics.get(); }
+    static HostActivity* Host() { return s_Host.get(); }
+
+    static void SetAccount(std::unique_ptr<AccountService> s) { s_Account = std::move(s); }
+    static void SetGoogle(std::unique_ptr<GoogleGameService> s) { s_Google = std::move(s); }
+    static void SetFacebook(std::unique_ptr<FacebookClient> s) { s_Facebook = std::move(s); }
+    static void SetTwitter(std::unique_ptr<TwitterClient> s) { s_Twitter = std::move(s); }
+    static void SetAnalytics(std::unique_ptr<AnalyticsService> s) { s_Analytics = std::move(s); }
+    static void SetHost(std::unique_ptr<HostActivity> s) { s_Host = std::move(s); }
+    // Drops every service (tests).
+    static void Reset();
+
+    // The game account's current ID token, empty when signed out.
+    static std::string AccountIdToken() { return s_Account ? s_Account->IdToken() : std::string(); }
+
+private:
+    static inline std::unique_ptr<AccountService> s_Account;
+    static inline std::unique_ptr<GoogleGameService> s_Google;
+    static inline std::unique_ptr<FacebookClient> s_Facebook;
+    static inline std::unique_ptr<TwitterClient> s_Twitter;
+    static inline std::unique_ptr<AnalyticsService> s_Analytics;
+    static inline std::unique_ptr<HostActivity> s_Host;
+};

@@ -1,0 +1,171 @@
+#include "platform/ServerAccountService.h"
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/FileUtil.h"
+#include "engine/HttpRequest.h"
+#include "engine/Log.h"
+#include "engine/meta/Json.h"
+#include "platform/PlatformPump.h"
+
+namespace {
+constexpr const char* kWHERE = "ServerAccountService";
+
+bool IsHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// The service's own words for a refused call, else the transfer's error text.
+std::string FaultText(HttpRequest& request) {
+    Json body = Json::parse(request.Text(), nullptr, false);
+    if (body.is_object() && body.contains("error") && body["error"].is_string()) return body["error"].get<std::string>();
+    return request.Error();
+}
+}  // namespace
+
+ServerAccountService::ServerAccountService(Options options) : m_Options(std::move(options)) {
+    while (!m_Options.baseUrl.empty() && m_Options.baseUrl.back() == '/') m_Options.baseUrl.pop_back();
+    if (m_Options.accountFile.empty()) m_Options.accountFile = FileUtil::Join(Application::PersistentDataPath(), "account.json");
+    LoadRemembered();
+}
+
+void ServerAccountService::LoadRemembered() {
+    auto text = FileUtil::ReadText(m_Options.accountFile);
+    if (!text) return;
+    Json j = Json::parse(*text, nullptr, false);
+    if (!j.is_object() || !j.contains("uid") || !j["uid"].is_string() || !j.contains("refreshToken") ||
+        !j["refreshToken"].is_string() || j["uid"].get<std::string>().empty()) {
+        Log::Warning(kWHERE, "the remembered account in " + m_Options.accountFile + " is damaged; signed out");
+        return;
+    }
+    m_sUid = j["uid"];
+    m_sRefreshToken = j["refreshToken"];
+}
+
+void ServerAccountService::Remember() {
+    Json j{{"uid", m_sUid}, {"refreshToken", m_sRefreshToken}};
+    if (!FileUtil::WriteAtomic(m_Options.accountFile, j.dump(), 0600))
+        Log::Error(kWHERE, "cannot write " + m_Options.accountFile + "; the account is not remembered");
+}
+
+void ServerAccountService::Forget() {
+    m_sUid.clear();
+    m_sRefreshToken.clear();
+    m_sIdToken.clear();
+    m_dIdTokenExpiry = 0;
+    ++m_nGeneration;
+    if (FileUtil::Exists(m_Options.accountFile)) FileUtil::Remove(m_Options.accountFile);
+}
+
+void ServerAccountService::CheckDependencies(std::function<void(DependencyStatus)> done) {
+    DependencyStatus status = m_Options.baseUrl.empty() ? DependencyStatus::UnavailableMissing
+                              : IsHttpUrl(m_Options.baseUrl) ? DependencyStatus::Available
+                                                             : DependencyStatus::UnavailableInvalid;
+    PlatformPump::Post([done = std::move(done), status] {
+        if (done) done(status);
+    });
+}
+
+std::optional<std::string> ServerAccountService::CurrentUserId() const {
+    if (m_sUid.empty()) return std::nullopt;
+    return m_sUid;
+}
+
+AsyncResult ServerAccountService::TakeSession(HttpRequest& request, uint64_t generation) {
+    if (generation != m_nGeneration) return AsyncResult::Cancel("the account changed meanwhile");
+    if (!request.Error().empty()) return AsyncResult::Fault(FaultText(request));
+    Json j = Json::parse(request.Text(), nullptr, false);
+    if (!j.is_object() || !j.contains("uid") || !j["uid"].is_string() || !j.contains("idToken") || !j["idToken"].is_string() ||
+        !j.contains("refreshToken") || !j["refreshToken"].is_string() || j["uid"].get<std::string>().empty()) {
+        Log::Warning(kWHERE, "the account service answered without a session");
+        return AsyncResult::Fault("malformed answer");
+    }
+    double expiresIn = j.contains("expiresIn") && j["expiresIn"].is_number() ? j["expiresIn"].get<double>() : 3600;
+    m_sUid = j["uid"];
+    m_sIdToken = j["idToken"];
+    m_sRefreshToken = j["refreshToken"];
+    m_dIdTokenExpiry = Engine::Get().RealTime() + expiresIn;
+    // Answers to calls made before this session would overwrite it.
+    ++m_nGeneration;
+    Remember();
+    return AsyncResult::Success();
+}
+
+void ServerAccountService::Call(const std::string& path, const std::string& body, bool withToken, Answer done) {
+    HttpRequest::Options o;
+    o.method = "POST";
+    o.url = m_Options.baseUrl + "/auth/" + path;
+    o.body = body;
+    o.contentType = "application/json";
+    if (withToken) o.headers.push_back({"Authorization", "Bearer " + m_sIdToken});
+    uint64_t generation = m_nGeneration;
+    std::weak_ptr<int> life = m_Life;
+    PlatformPump::Send(std::move(o), [this, life, generation, done = std::move(done), path](HttpRequest& request) {
+        if (life.expired()) return;  // the service is gone; nobody waits for this answer
+        AsyncResult result = TakeSession(request, generation);
+        if (result.IsFaulted) Log::Warning(kWHERE, "/auth/" + path + " failed: " + result.Message);
+        if (done) done(result, request.Status());
+    });
+}
+
+void ServerAccountService::Refresh(Completion done) {
+    if (m_sRefreshToken.empty()) {
+        PlatformPump::Post([done = std::move(done)] {
+            if (done) done(AsyncResult::Fault("no signed-in account"));
+        });
+        return;
+    }
+    // One refresh at a time: a second use of the same refresh token would revoke the session.
+    m_ListOfRefreshWaiter.push_back(std::move(done));
+    if (m_bRefreshing) return;
+    m_bRefreshing = true;
+    std::string spent = m_sRefreshToken;
+    Call("refresh", Json{{"refreshToken", spent}}.dump(), false, [this, spent](const AsyncResult& result, long status) {
+        // A refused token ends the session; a transport fault keeps it for the next try.
+        if (result.IsFaulted && status == 401 && m_sRefreshToken == spent) Forget();
+        m_bRefreshing = false;
+        auto waiters = std::move(m_ListOfRefreshWaiter);
+        m_ListOfRefreshWaiter.clear();
+        for (auto& w : waiters)
+            if (w) w(result);
+    });
+}
+
+void ServerAccountService::SignInAnonymously(Completion done) {
+    Call("anonymous", "", false, [done = std::move(done)](const AsyncResult& r, long) {
+        if (done) done(r);
+    });
+}
+
+namespace {
+std::string IdentityBody(const AuthCredential& c) {
+    Json j{{"provider", c.provider}, {"credential", c.token}};
+    // Twitter proves a session with its secret too; Google's access token is not sent.
+    if (c.provider == "twitter" && !c.secret.empty()) j["secret"] = c.secret;
+    return j.dump();
+}
+}  // namespace
+
+void ServerAccountService::SignInWithCredential(const AuthCredential& credential, Completion done) {
+    Call("provider", IdentityBody(credential), false, [done = std::move(done)](const AsyncResult& r, long) {
+        if (done) done(r);
+    });
+}
+
+void ServerAccountService::LinkWithCredential(const AuthCredential& credential, Completion done) {
+    if (m_sUid.empty() || m_sIdToken.empty()) {
+        PlatformPump::Post([done = std::move(done)] {
+            if (done) done(AsyncResult::Fault("sign in first"));
+        });
+        return;
+    }
+    Call("link", IdentityBody(credential), true, [done = std::move(done)](const AsyncResult& r, long) {
+        if (done) done(r);
+    });
+}
+
+void ServerAccountService::SignOut() { Forget(); }
+
+void ServerAccountService::Tick() {
+    if (m_bRefreshing || m_sIdToken.empty() || m_sRefreshToken.empty()) return;
+    if (Engine::Get().RealTime() < m_dIdTokenExpiry - m_Options.refreshAheadSeconds) return;
+    Refresh(nullptr);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/AnalyticsService.h"
+
+#include <functional>
+
+// Analytics of this machine: every event goes to nightmark-server's sink (/analytics/event,
+// with the account's ID token when there is one) and is appended to a local JSON-lines log,
+// one {"time", "uid", "name", "params"} object per line.
+class ServerAnalytics : public AnalyticsService {
+public:
+    struct Options {
+        std::string baseUrl;                          // empty = local log only
+        std::string logFile;                          // empty = {persistent}/analytics.jsonl
+        std::function<std::string()> accountIdToken;  // may be empty
+    };
+    explicit ServerAnalytics(Options options);
+
+    void SetUserId(const std::string& uid) override { m_sUid = uid; }
+    void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) override;
+    const std::string& LogFile() const { return m_Options.logFile; }
+
+private:
+    Options m_Options;
+    std::string m_sUid;
+};

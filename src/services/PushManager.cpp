@@ -1,0 +1,47 @@
+#include "services/PushManager.h"
+
+#include "data/DataManager.h"
+#include "engine/Random.h"
+#include "services/AndroidManager.h"
+
+namespace {
+struct Reminder {
+    int32_t id;
+    int text;
+    int64_t delay;  // seconds after leaving the game
+};
+constexpr Reminder kREMINDERS[] = {
+    {4000, 51034, 432000},
+    {4001, 51035, 864000},
+    {4002, 51036, 1296000},
+    {4003, 51037, 2592000},
+};
+constexpr int kTEXT_INVESTIGATION_FIRST = 51038;  // four variants
+constexpr const char* kTITLE = "Nightmark";
+
+std::string BundleText(int code) { return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : std::string(); }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+}  // namespace
+
+void PushManager::AddLocalPush() {
+    for (const auto& r : kREMINDERS) AddLocalPush(r.id, BundleText(r.text), r.delay);
+
+    float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : 0.f;
+    if (!(remain > 0)) return;
+    std::string body = BundleText(kTEXT_INVESTIGATION_FIRST + Random::Range(0, 4));
+    if (body.find("{0}") != std::string::npos) body = ReplaceAll(body, "{0}", DataManager::Instance()->UserData().NICK);
+    AddLocalPush(kID_INVESTIGATION, body, static_cast<int64_t>(remain));
+}
+
+void PushManager::AddLocalPush(int32_t id, const std::string& message, int64_t time) {
+    AndroidManager::Instance()->RegistLocalPush(id, kTITLE, message, time);
+}
+
+void PushManager::RemoveLocalPush() {
+    for (const auto& r : kREMINDERS) AndroidManager::Instance()->UnregistLocalPush(r.id);
+    AndroidManager::Instance()->UnregistLocalPush(kID_INVESTIGATION);
+}

@@ -1,0 +1,250 @@
+#include "GameServer.h"
+#include "core/GameManager.h"
+#include "core/TextManager.h"
+#include "core/UIBasePopup.h"
+#include "data/DataManager.h"
+#include "engine/Node.h"
+#include "engine/ui/UILabel.h"
+#include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
+#include "platform/PlatformServices.h"
+#include "support/GameFixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+class NetworkManagerTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+        Resources::ClearCache();
+        Preferences::Open(m_sDataDir + "/prefs.json");
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        NetworkManager::GetHooks() = {};
+        GameServerOptions o;
+        o.dataDir = m_sDataDir + "/server";
+        server = std::make_unique<GameServer>(o);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        PlatformServices::Reset();
+        PlatformServices::InstallStandIns({base, {}, {}});
+        NetworkManager::Instance()->SetBaseURL(base + "/game");
+        Node::Create("UI Root")->SetTag("UIRoot");
+        GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
+        GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
+        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
+        Frames(2);
+        NetworkManager::GetHooks().reportAchievement = [this](kACHIEVEMENT a) { achievements.push_back(a); };
+    }
+    void TearDown() override {
+        Engine::Get().Reset();
+        PlatformServices::Reset();
+        if (server) server->Stop();
+        NetworkManager::GetHooks() = {};
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        GameFixture::TearDown();
+    }
+    // Frames until `done` or the deadline (real time: the server answers on its own threads).
+    bool Until(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool Idle() {
+        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
+    }
+    void SignInGuest() {
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
+    }
+    UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
+    std::unique_ptr<GameServer> server;
+    std::vector<kACHIEVEMENT> achievements;
+};
+}  // namespace
+
+TEST(NetworkPacketTest, SpendingComputesTotalsAndRewardsSendOnlyItems) {
+    DataManager::DestroyInstance();
+    DataManager::Instance()->SetUserData(R"({"ITEM": {"1000": 10}, "CONSUME_ITEM": {"1000": 3}, "ROUND": {"ConsumeKey": 2}})");
+    Json spend = Json::object();
+    NetworkManager::ConvertToConsumeItem(spend, Json{{"1000", 6}});
+    EXPECT_EQ(spend, (Json{{"ITEM", {{"1000", 6}}}, {"CONSUME_ITEM", {{"1000", 7}}}, {"ROUND", {{"ConsumeKey", 6}}}}));
+    Json reward = Json::object();
+    NetworkManager::ConvertToConsumeItem(reward, Json{{"2000", 30}});
+    EXPECT_EQ(reward, (Json{{"ITEM", {{"2000", 30}}}}));
+    EXPECT_TRUE(NetworkManager::CreateJson(0, 1).empty());  // index 0 is never written
+    Json j = Json::object();
+    NetworkManager::AddJson(j, 0, 5);
+    EXPECT_TRUE(j.empty());
+    DataManager::DestroyInstance();
+}
+
+TEST_F(NetworkManagerTest, GuestSignInLoadsTheRecordAndUpdatesMergeTheAnswer) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    bool done = false;
+    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 10, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(dm->GetItemCount(1000), 10);
+
+    done = false;
+    NetworkManager::Instance()->ReqBuySideStory(5001, 4, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(dm->GetItemCount(1000), 6);
+    EXPECT_EQ(dm->GetConsumeItemCount(1000), 4);
+    EXPECT_EQ(dm->UserData().ROUND.ConsumeKey, 4);
+    EXPECT_TRUE(dm->HasSideStory(5001));
+
+    // The server holds the same: a fresh load gives the merged values.
+    std::string uuid = FirebaseManager::Instance()->GetUUID();
+    DataManager::DestroyInstance();
+    NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);  // the remembered account, no new guest
+    ASSERT_TRUE(Until([] { return DataManager::Instance()->GetItemCount(1000) == 6; }));
+    EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uuid);
+}
+
+TEST_F(NetworkManagerTest, RoundAndMailMergesFromRealAnswers) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    bool done = false;
+    FOLLOWING_DATA f;
+    f.INDEX = 101;
+    f.TYPE = 2;
+    f.SCRIPT_INDEX = 12;
+    f.SELECT = {10201};
+    NetworkManager::Instance()->ReqSaveStoryData(f, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(dm->UserData().FOLLOWING.SCRIPT_INDEX, 12);
+    EXPECT_EQ(dm->UserData().FOLLOWING.SELECT, std::vector<int>{10201});
+
+    done = false;
+    NetworkManager::Instance()->ReqFinishStory(2, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(dm->UserData().FOLLOWING.INDEX, 0);
+    EXPECT_EQ(dm->UserData().ROUND.MAIN_INDEX, 2);
+    EXPECT_TRUE(dm->HasRoundSelect(10201));
+
+    done = false;
+    NetworkManager::Instance()->ReqResetMainStory(93, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(dm->UserData().ROUND.MAIN_INDEX, 0);  // the round was reset
+    EXPECT_TRUE(dm->UserData().ROUND.SELECT.empty());
+    EXPECT_EQ(dm->UserData().SYNTHESIS.COMPLETE_COUNT, 1);
+    EXPECT_TRUE(dm->HasSynthesisSelect(10201));
+    EXPECT_EQ(dm->UserData().COMPLETE_NORMAL_ENDING_COUNT, 1);
+}
+
+TEST_F(NetworkManagerTest, BadEndingAchievementsFollowTheCount) {
+    SignInGuest();
+    bool done = false;
+    for (int i = 0; i < 3; ++i) {
+        done = false;
+        NetworkManager::Instance()->ReqBadEnding(8000 + i, [&] { done = true; });
+        ASSERT_TRUE(Until([&] { return done; }));
+    }
+    EXPECT_EQ(DataManager::Instance()->UserData().COMPLETE_BAD_ENDING_COUNT, 3);
+    EXPECT_NE(std::find(achievements.begin(), achievements.end(), kACHIEVEMENT::WrongChoice_1), achievements.end());
+    EXPECT_EQ(std::find(achievements.begin(), achievements.end(), kACHIEVEMENT::WrongChoice_4), achievements.end());
+}
+
+TEST_F(NetworkManagerTest, RefusalsShowPopupsAndNeverCallBack) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    USER_DATA before = dm->UserData();
+    // Another device signed in since: the stored DT no longer matches.
+    dm->MutableUserData().DT = 1;
+    bool called = false;
+    NetworkManager::Instance()->ReqReview([&] { called = true; });
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(dm->UserData().ErrorCode, Constants::kERROR_DUPLICATE_ACCESS);
+    ASSERT_TRUE(Popup()->GetNode()->ActiveSelf());
+    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40057));
+    EXPECT_EQ(dm->UserData().Review, before.Review);
+    // Confirming signs out and returns to the title.
+    Popup()->OnBtnConfirm();
+    EXPECT_TRUE(FirebaseManager::Instance()->GetUUID().empty());
+    EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, kLOGIN_TYPE::None);
+    EXPECT_TRUE(GameManager::Instance()->HasKeyTypeName("UIBasePopup"));
+}
+
+TEST_F(NetworkManagerTest, TransportFailureShowsThePopupAndTheQueueMovesOn) {
+    SignInGuest();
+    NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:1/game");  // nothing listens
+    bool called = false;
+    NetworkManager::Instance()->ReqReview([&] { called = true; });
+    bool next = false;
+    NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
+    ASSERT_TRUE(Until([&] { return next; }, 25));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+    EXPECT_EQ(DataManager::Instance()->UserData().ErrorCode, 0);
+}
+
+TEST_F(NetworkManagerTest, MailClearingOpeningAndExpiry) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    dm->SetValueTable({{Constants::kIVALUE_MAIL_EXPIRE_DAYS, 7}});
+    int64_t now = NetworkManager::Instance()->GetCurrentUTCTime();
+    MAIL_DATA fresh;
+    fresh.MAIL_ID = now - 1000;
+    fresh.TYPE = kMAIL_TYPE::Default;
+    EXPECT_GT(NetworkManager::Instance()->GetMailRemainTime(fresh), 6 * 86400.0);
+    MAIL_DATA old = fresh;
+    old.MAIL_ID = now - 8 * 86400000LL;
+    EXPECT_LT(NetworkManager::Instance()->GetMailRemainTime(old), 0);
+    bool called = false;
+    NetworkManager::Instance()->ReqClearMail([&] { called = true; });  // empty mailbox: no request
+    EXPECT_TRUE(called);
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 0u);
+    MAIL_DATA opened = fresh;
+    opened.OPEN_DT = now;
+    called = false;
+    NetworkManager::Instance()->ReqOpenMail(opened, [&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 0u);
+}
+
+TEST_F(NetworkManagerTest, SavePlayTimeNeedsASignIn) {
+    NetworkManager::Instance()->SavePlayTime();
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 0u);
+    SignInGuest();
+    NetworkManager::Instance()->Initialization();
+    Engine::Get().SetApplicationFocus(false);
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 1u);
+    Engine::Get().SetApplicationFocus(true);
+    Idle();
+}
+
+TEST(NetworkClockTest, CurrentTimeIsTheServerClockInEveryTimeZone) {
+    for (const char* tz : {"UTC", "Asia/Seoul", "America/New_York"}) {
+        setenv("TZ", tz, 1);
+        tzset();
+        DataManager::DestroyInstance();
+        GameManager::Instance()->ClearTick();
+        ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"DT": 1767225600000, "PLATFORM_DATA": {"AOS": {"VERSION": []}}})"));
+        EXPECT_EQ(NetworkManager::Instance()->GetCurrentUTCTime(), 1767225600000) << tz;
+        // A window the server wrote in UTC around that instant holds it.
+        EXPECT_TRUE(UtilManager::Instance()->IsValidTime(1767225600000 - 60000, NetworkManager::Instance()->GetCurrentUTCTime(),
+                                                         1767225600000 + 60000)) << tz;
+    }
+    setenv("TZ", "UTC", 1);
+    tzset();
+    DataManager::DestroyInstance();
+    Engine::Get().Reset();
+}
