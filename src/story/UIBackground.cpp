@@ -42,7 +42,7 @@ void UIBackground::UpdateUI(const VN_BG_DATA& data, std::function<void()> endCal
     m_Type = EnumInfoOf<kTYPE>().FindByValue(data.BG_EFFECT) ? static_cast<kTYPE>(data.BG_EFFECT) : kTYPE::None;
     if (!data.BG_IMG.empty())
         if (UITexture* bg = m_TextureOfBG.Get()) {
-            if (auto tex = LoadBG(data.BG_IMG)) bg->mainTexture = tex;
+            bg->mainTexture = LoadBG(data.BG_IMG);  // a missing picture leaves the night backdrop
             bg->GetNode()->SetActive(m_Type != kTYPE::FadeOut);
         }
     Show();

@@ -252,6 +252,16 @@ TEST_F(StageTest, CutCheckTakesTheCutSceneDownAtTheNextEmptyRecord) {
     EXPECT_EQ(cut->Texture()->width, 500);
 }
 
+TEST_F(StageTest, UnknownEffectAndMissingPicturePlayAsNothing) {
+    Load(R"([{"INDEX":1,"BG":{"BG_IMG":"NO_SUCH_PLACE","BG_EFFECT":9}}])", kTexts);
+    d->Play();
+    EXPECT_EQ(bg->GetEffectType(), UIBackground::kTYPE::None);
+    EXPECT_FALSE(bg->EnableDirection);
+    EXPECT_FALSE(Overlay()->ActiveSelf());
+    EXPECT_FALSE(bg->BGTexture()->mainTexture);
+    EXPECT_TRUE(talk->IsTyping()) << "the line goes on";
+}
+
 TEST_F(StageTest, DisposingTheBackgroundEndsItsEffectAndDropsThePictures) {
     VN_BG_DATA dark{"ROOF", 5};
     bg->EnableDirection = true;
