@@ -1,6 +1,12 @@
 #include "screens/Initialization.h"
 
 #include "content/ResourceManager.h"
+#include "core/DeploymentSettings.h"
+#include "platform/PlatformServices.h"
+#include "services/AchievementManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/ZpFacebook.h"
+#include "services/ZpTwitter.h"
 #include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
 #include "screens/UITitle.h"
@@ -84,8 +90,13 @@ void Initialization::ReadyToStart() {
 void Initialization::StartServices() {
     FirebaseManager* firebase = FirebaseManager::Instance();
     firebase->Initialization();
-    // The social clients (Twitter, then Facebook) and the two offerwalls (Tapjoy "Cash",
-    // IronSource "DefaultOfferWall" with firebase->GetUUID()) are initialised here as they join.
+    const DeploymentSettings& deploy = DeploymentSettings::Current();
+    ZpTwitter::Instance()->Initialization(deploy.TWITTER_URL, deploy.TWITTER_OAUTH_TOKEN, deploy.TWITTER_OAUTH_TOKEN_SECRET,
+                                          deploy.TWITTER_CONSUMER_KEY, deploy.TWITTER_CONSUMER_SECRET, deploy.APP_ID);
+    ZpFacebook::Instance()->Initialization(deploy.FACEBOOK_ID, deploy.FACEBOOK_APP_ID, deploy.FACEBOOK_PAGE_URL);
+    // The two offerwalls (Tapjoy "Cash", IronSource "DefaultOfferWall" with firebase->GetUUID())
+    // are initialised here as they join.
+    InstallProtocolHooks();
 
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
@@ -106,6 +117,21 @@ void Initialization::StartServices() {
     gm->OnParticleEventOnTouch<UITouchEffect>();
     NetworkManager::Instance()->Initialization();
     m_bStarted = true;
+}
+
+void Initialization::InstallProtocolHooks() {
+    // What the game-server protocol reports to the layers above it.
+    NetworkManager::Hooks& h = NetworkManager::GetHooks();
+    h.reportAchievement = [](kACHIEVEMENT key) { AchievementManager::Instance()->ReportProgress(key); };
+    h.setAchievementLogin = [](bool login) { AchievementManager::Instance()->SetLogin(login); };
+    h.logInfoPlay = [](int64_t time, int clover, int key) {
+        AnalyticsManager::Instance()->InfoPlay(time, clover, key);
+    };
+    h.providerSignOut = [](kLOGIN_TYPE type) {
+        if (type == kLOGIN_TYPE::Twitter) ZpTwitter::Instance()->SignOut();
+        else if (type == kLOGIN_TYPE::Facebook) ZpFacebook::Instance()->SignOut();
+        else if (type == kLOGIN_TYPE::Google && PlatformServices::Google()) PlatformServices::Google()->SignOut();
+    };
 }
 
 void Initialization::ReadyToBundle() {
