@@ -3,7 +3,9 @@
 //                       Scripts package into the script player's tables;
 //   BM_TypingFrame      one frame while a line types over a running background fade: the
 //                       frame's updates alone (/0), with the headless render (/1), and for
-//                       comparison typing with the render but no fade (/2).
+//                       comparison typing with the render but no fade (/2);
+//   BM_FinishLine       a touch that completes a three-line line: the text shown whole and the
+//                       end mark placed by measuring it.
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -177,6 +179,26 @@ void BM_TypingFrame(benchmark::State& state) {
     Engine::Get().Reset();
 }
 BENCHMARK(BM_TypingFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+void BM_FinishLine(benchmark::State& state) {
+    MakeScene();
+    BenchDirector* d = BenchDirector::Instance();
+    d->OnTalkEvent<UIScript>(Constants::kPREFAB_UI_SCRIPT, false);
+    auto* talk = GameManager::Instance()->GetObject<UIScript>();
+    VN_TALKBOX_DATA line;
+    line.SCRIPT = "골목 끝의 가로등이 깜빡였다. 나는 [E9A23B]그 사람[-]이 남긴 쪽지를 다시 펼쳐 보았다. 잉크가 번져 있었지만 글씨는 "
+                  "분명했다. 오늘 밤, 옥상에서.";
+    VN_CHARACTER_DATA speaker{1, 3, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        talk->EnableDirection = true;
+        talk->UpdateUI(speaker, line, nullptr);
+        state.ResumeTiming();
+        talk->FinishDirection();
+    }
+    state.counters["lines"] = talk->TextLine() + 1;
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_FinishLine)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
