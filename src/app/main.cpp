@@ -13,6 +13,8 @@
 #include "engine/Preferences.h"
 #include "net/NetworkManager.h"
 #include "platform/LocalGoogleGameService.h"
+#include "engine/render/Texture.h"
+#include "platform/LocalHostActivity.h"
 #include "platform/LocalIdentity.h"
 #include "platform/PlatformServices.h"
 #include "services/UIAchievementList.h"
@@ -165,6 +167,13 @@ int main(int argc, char** argv) {
         dialog->ShowSignIn(name, std::move(answer));
     });
     if (auto* google = dynamic_cast<LocalGoogleGameService*>(PlatformServices::Google())) google->OnShowAchievements = &UIAchievementList::Open;
+    if (auto* host = dynamic_cast<LocalHostActivity*>(PlatformServices::Host()))
+        host->ShareDialog = [](const std::string& path, std::function<void(bool)> answer) {
+            auto bytes = FileUtil::ReadBytes(path);
+            UISocialDialog* dialog = UISocialDialog::Open();
+            if (!dialog) return answer(false);
+            dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
+        };
     NetworkManager::Instance()->SetBaseURL(base + "/game");
     NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
 

@@ -102,3 +102,27 @@ TEST_F(SocialShareTest, SignInDialogAnswersTheNameOrNothing) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
 }
+
+#include "platform/LocalHostActivity.h"
+
+TEST_F(SocialShareTest, StandInHostShowsTheShareDialogAndAnswersCancel) {
+    LocalHostActivity stand({m_sDataDir + "/reminders.json", {}});
+    std::string shown;
+    std::function<void(bool)> pending;
+    stand.ShareDialog = [&](const std::string& path, std::function<void(bool)> answer) {
+        shown = path;
+        pending = std::move(answer);
+    };
+    std::vector<std::string> answers;
+    stand.SetReceiver([&](const std::string& object, const std::string& method, const std::string& message) {
+        answers.push_back(object + "." + method + ":" + message);
+    });
+    std::string path = m_sDataDir + "/picture.png";
+    FileUtil::WriteAtomic(path, "png");
+    ASSERT_TRUE(stand.Call("ShareWithFacebook", {HostValue(path)}));
+    Frames(2);
+    EXPECT_EQ(shown, path);
+    ASSERT_TRUE(pending);
+    pending(false);
+    EXPECT_EQ(answers, std::vector<std::string>{"ZpFacebook.OnPostResult:Cancel"});
+}
