@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-nanum fontconfig libfontconfig-dev
-  postgresql
+  postgresql tzdata curl
 )
 
 missing=()
