@@ -63,6 +63,8 @@ public:
         PushLayer(typeName, prefabPath, nullptr, nullptr, nullptr);
     }
     bool HasKeyTypeName(std::string_view typeName) const { return Find(typeName) != nullptr; }
+    // The registered object of a class the caller cannot name; null when none.
+    ZpObject* FindTypeName(std::string_view typeName) const { return Find(typeName); }
 
     template <class T, NmEnum E>
     void Notify(E value) {

@@ -15,11 +15,28 @@
 #include "screens/Initialization.h"
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
+#include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UITitle);
 
 namespace {
 UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
+
+// The story folder cannot name analytics; it reports through these.
+void InstallStoryAnalytics() {
+    ScriptManager::Hooks& h = ScriptManager::GetHooks();
+    h.storyStart = [](int dir) { AnalyticsManager::Instance()->StoryStart(dir); };
+    h.storyEnd = [](int dir) { AnalyticsManager::Instance()->StoryEnd(dir); };
+    h.storyEscape = [](int dir, int line) { AnalyticsManager::Instance()->StoryEscape(dir, line); };
+    h.adBadEnding = [](int dir, int line) { AnalyticsManager::Instance()->AdBadEnding(dir, line); };
+    h.selectAnalytics = [](const std::string& kind, int dir, int line, int select) {
+        AnalyticsManager* a = AnalyticsManager::Instance();
+        if (kind == "SelectImgPurchase") a->SelectImgPurchase(dir, line, select);
+        else if (kind == "SelectImgChoice") a->SelectImgChoice(dir, line, select);
+        else if (kind == "SelectNormalPurchase") a->SelectNormalPurchase(dir, line, select);
+        else a->SelectNormalChoice(dir, line, select);
+    };
+}
 }  // namespace
 
 void UITitle::Initialization() {
@@ -88,7 +105,8 @@ void UITitle::Notify(const EnumValue& value) {
 }
 
 void UITitle::ResSignInSuccess() {
-    // The story director sets itself up here once it joins the game.
+    InstallStoryAnalytics();
+    ScriptManager::Instance()->Initialization();
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     AnalyticsManager::Instance()->Initialization(uuid);
     CONFIG_DATA config = DataManager::Instance()->ConfigData();

@@ -1,0 +1,692 @@
+#include "story/ScriptManager.h"
+
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/SoundManager.h"
+#include "core/UIBasePopup.h"
+#include "core/UIEntryPopup.h"
+#include "core/UIFade.h"
+#include "core/UIToast.h"
+#include "core/UtilManager.h"
+#include "data/DataManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/meta/RecordJson.h"
+#include "engine/ui/BoxCollider.h"
+#include "engine/ui/Camera.h"
+#include "net/NetworkManager.h"
+#include "story/UIBackground.h"
+#include "story/UICharacter.h"
+#include "story/UICutScene.h"
+#include "story/UIScript.h"
+#include "story/UIScriptLog.h"
+#include "story/UIScriptOption.h"
+
+#include <set>
+
+NM_REGISTER_COMPONENT(ScriptManager);
+
+namespace {
+constexpr const char* kWhere = "ScriptManager";
+constexpr int kTEXT_STORY_FILE_FAULT = 40076;  // local text: the story cannot be read
+constexpr int kTEXT_BAD_ENDING = 51018, kTEXT_BAD_ENDING_NO_AD = 51026, kTEXT_BAD_ENDING_RETRY = 51027,
+              kTEXT_VIDEO_NOT_LOADED = 51022;
+
+// A table of the Scripts package; nullopt when the file is missing or is not a JSON array.
+template <class T>
+std::optional<std::vector<T>> LoadTable(const std::string& folder, const std::string& file) {
+    std::string path = folder + "/" + file + ".json";
+    auto text = UtilManager::Instance()->LoadBundleText(kBUNDLE::Scripts, path);
+    if (!text) {
+        Log::Error(kWhere, "missing story file " + path);
+        return std::nullopt;
+    }
+    Json j = Json::parse(text->begin(), text->end(), nullptr, false);
+    if (j.is_discarded() || !j.is_array()) {
+        Log::Error(kWhere, "story file " + path + " is not a JSON array");
+        return std::nullopt;
+    }
+    std::vector<T> list;
+    nm_json::ReadJson(j, list);
+    return list;
+}
+
+template <class T>
+std::vector<T> LoadTableOrEmpty(const std::string& folder, const std::string& file) {
+    return LoadTable<T>(folder, file).value_or(std::vector<T>{});
+}
+
+bool IsEndingType(int type) { return ScriptManager::IsEnding(type); }
+}  // namespace
+
+ScriptManager::Hooks& ScriptManager::GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+void ScriptManager::Initialization() {
+    GameManager* gm = GameManager::Instance();
+    if (m_TopLayerSubscription) gm->OnChangeTopLayer.Remove(*m_TopLayerSubscription);
+    Ref<ScriptManager> self(this);
+    m_TopLayerSubscription = gm->OnChangeTopLayer.Add([self](ZpLayer* top) {
+        if (ScriptManager* me = self.Get()) me->OnChangeTopLayer(top);
+    });
+    if (Node* cam = Engine::Get().FindWithTag(EnumName(kTAG::MainCamera))) m_Camera = Ref<Camera>(cam->GetComponent<Camera>());
+    m_ListOfDirectionSeq = LoadTableOrEmpty<DIRECTION_SEQ_DATA>("Scripts", "DIRECTION_SEQ");
+    m_ListOfEndingSeq = LoadTableOrEmpty<ENDING_SEQ_DATA>("Scripts", "ENDING_SEQ");
+    m_ListOfBadEnding = LoadTableOrEmpty<BAD_ENDING_DATA>("Scripts", "BAD_ENDING");
+    SetSelectData(LoadTableOrEmpty<SELECT_DATA>("Scripts", "SELECT"));
+    OnBackgroundEvent<UIBackground>(Constants::kPREFAB_UI_BACKGROUND, false);
+    OnCharacterEvent<UICharacter>(Constants::kPREFAB_UI_CHARACTER, true);
+    OnCutScene<UICutScene>(Constants::kPREFAB_UI_CUT_SCENE, false);
+    OnTalkEvent<UIScript>(Constants::kPREFAB_UI_SCRIPT, true);
+    // The choice layer lives above this folder: made by its class name when it is linked in.
+    if (ComponentRegistry::Has("UISelect")) {
+        gm->PushTypeName("UISelect", Constants::kPREFAB_UI_SELECT);
+        if (auto* select = dynamic_cast<UIBaseSelect<SELECT_DATA>*>(gm->FindTypeName("UISelect"))) {
+            select->IgnoreEmptyData = true;
+            m_Select = Ref<UIBaseSelect<SELECT_DATA>>(select);
+        }
+    }
+    Hide();
+    DataManager::Instance()->SetStoryQueries(this);
+    NetworkManager::Hooks& net = NetworkManager::GetHooks();
+    net.storyType = [] { return HasInstance() ? static_cast<int>(Instance()->m_Type) : 0; };
+    net.badEndingCount = [] { return HasInstance() ? Instance()->GetBadEndingCount() : 0; };
+    net.destroyStoryDirector = [] {
+        if (!HasInstance()) return;
+        ScriptManager* me = Instance();
+        me->DisposeObject();
+        Engine::Get().Destroy(me->GetNode());
+    };
+}
+
+void ScriptManager::SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings,
+                              std::vector<BAD_ENDING_DATA> badEndings) {
+    m_ListOfDirectionSeq = std::move(directions);
+    m_ListOfEndingSeq = std::move(endings);
+    m_ListOfBadEnding = std::move(badEndings);
+}
+
+void ScriptManager::OnDestroy() {
+    if (GameManager::HasInstance()) {
+        GameManager* gm = GameManager::Instance();
+        if (m_TopLayerSubscription) gm->OnChangeTopLayer.Remove(*m_TopLayerSubscription);
+        if (m_FocusSubscription) gm->RemoveApplicationFocusEvent(*m_FocusSubscription);
+    }
+    m_TopLayerSubscription.reset();
+    m_FocusSubscription.reset();
+    if (DataManager::HasInstance()) DataManager::Instance()->SetStoryQueries(nullptr);
+    VNScriptManager::OnDestroy();
+}
+
+void ScriptManager::Notify(const EnumValue& value) {
+    if (value.name == "Pause") m_bPause = true;
+    else if (value.name == "Resume") m_bPause = false;
+    else if (value.name == "Reset") Reset();
+}
+
+FOLLOWING_DATA& ScriptManager::StoryRecord() {
+    USER_DATA& u = DataManager::Instance()->MutableUserData();
+    return m_Type == kTYPE::SideStory ? u.SIDE_FOLLOWING : u.FOLLOWING;
+}
+
+bool ScriptManager::PrepareData(const BASE_DIRECTION_SEQ_DATA& _data) {
+    auto episode = LoadTable<EPISODE_DATA>("Scripts", _data.DIRECTION_FILE);
+    auto script = LoadTable<VN_SCRIPT_DATA>("Scripts/Korean", _data.SCRIPT_FILE);
+    if (!episode || !script) return false;
+    m_CurrentDirectionSeqData = _data;
+    m_Type = static_cast<kTYPE>(_data.TYPE);
+    SetEpisodeData(*episode, *script);
+    return true;
+}
+
+bool ScriptManager::PrepareAndPlay(const BASE_DIRECTION_SEQ_DATA& _data, int _index) {
+    if (!PrepareData(_data)) {
+        ShowContentFault();
+        return true;
+    }
+    PlayGame(false, _index);
+    return true;
+}
+
+void ScriptManager::ShowContentFault() {
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    Ref<ScriptManager> self(this);
+    auto back = [self] {
+        if (ScriptManager* me = self.Get()) {
+            if (auto& hide = GetHooks().hideBanner) hide();
+            me->ReleaseFocus();
+            me->m_bReplay = false;
+            me->Reset();
+        }
+    };
+    if (!popup) {
+        back();
+        return;
+    }
+    popup->SetIgnoreBackgroundTouch(true);
+    popup->UpdateUI(kTEXT_STORY_FILE_FAULT, false);
+    popup->UpdateConfirmButton(Constants::kTEXT_CONFIRM, false, back);
+}
+
+void ScriptManager::PlayGame(bool _linkStory, int _index) {
+    m_bPause = false;
+    SoundManager::Instance()->StopBGM(true);
+    if (_linkStory) {
+        Play();
+        return;
+    }
+    GameManager* gm = GameManager::Instance();
+    if (_index != 0) {
+        PlayFollowing(_index);
+    } else {
+        Ref<ScriptManager> self(this);
+        gm->Push<UIEntryPopup>(Constants::kPREFAB_UI_ENTRY_POPUP, [self] {
+            if (ScriptManager* me = self.Get()) me->Play();
+        });
+        if (UIEntryPopup* entry = gm->GetObject<UIEntryPopup>(); entry && m_CurrentDirectionSeqData)
+            entry->UpdateUI(*m_CurrentDirectionSeqData);
+    }
+    if (!gm->HasKey<UIScriptOption>()) gm->Push<UIScriptOption>(Constants::kPREFAB_UI_SCRIPT_OPTION);
+    Notify(EnumValue(kNOTIFY::Resume));
+}
+
+bool ScriptManager::PlayFollowingStory() {
+    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
+    if (f.INDEX == 0) return false;
+    const BASE_DIRECTION_SEQ_DATA* row = nullptr;
+    if (IsEndingType(f.TYPE)) {
+        for (const auto& e : m_ListOfEndingSeq)
+            if (e.INDEX == f.INDEX) {
+                row = &e;
+                break;
+            }
+    } else {
+        for (const auto& d : m_ListOfDirectionSeq)
+            if (d.INDEX == f.INDEX) {
+                row = &d;
+                break;
+            }
+    }
+    if (!row) {
+        Log::Error(kWhere, "saved direction " + std::to_string(f.INDEX) + " is not in the tables");
+        ShowContentFault();
+        return true;
+    }
+    BASE_DIRECTION_SEQ_DATA copy = *row;
+    return PrepareAndPlay(copy, f.SCRIPT_INDEX);
+}
+
+bool ScriptManager::PlayMainStory() {
+    DataManager* dm = DataManager::Instance();
+    int mainIndex = dm->UserData().ROUND.MAIN_INDEX;
+    const DIRECTION_SEQ_DATA* chosen = nullptr;
+    for (const auto& d : m_ListOfDirectionSeq) {
+        if (d.SCEN_NUMBER != mainIndex) continue;
+        if (d.NEED_TYPE == static_cast<int>(kNEED_TYPE::None)) {
+            if (!chosen) chosen = &d;
+            continue;
+        }
+        bool holds = false;
+        switch (d.NEED_TYPE) {
+            case 1:
+            case 2: holds = dm->HasRoundCompleteStory(d.NEED_INDEX); break;
+            case 3: holds = dm->HasRoundCutScene(d.NEED_INDEX); break;
+            case 4: holds = dm->HasRoundSelect(d.NEED_INDEX); break;
+            default: break;
+        }
+        if (holds) chosen = &d;
+    }
+    if (!chosen) return false;
+    BASE_DIRECTION_SEQ_DATA copy = *chosen;
+    return PrepareAndPlay(copy, 0);
+}
+
+const ENDING_SEQ_DATA* ScriptManager::FindEndingFor(std::initializer_list<kTYPE> _types) const {
+    DataManager* dm = DataManager::Instance();
+    for (kTYPE type : _types) {
+        const ENDING_SEQ_DATA* best = nullptr;
+        for (const auto& e : m_ListOfEndingSeq) {
+            if (e.TYPE != static_cast<int>(type) || !dm->HasRoundCompleteStory(e.RESULT_INDEX)) continue;
+            bool all = true;
+            for (const auto& need : e.NEED_INDEX) all = all && dm->HasRoundSelect(need.INDEX);
+            if (all && (!best || e.NEED_INDEX.size() > best->NEED_INDEX.size())) best = &e;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+bool ScriptManager::PlayEnding() {
+    const ENDING_SEQ_DATA* d = FindEndingFor({kTYPE::HappyEnding, kTYPE::NormalEnding, kTYPE::BadEnding});
+    if (!d) return false;
+    ENDING_SEQ_DATA ending = *d;
+    DataManager* dm = DataManager::Instance();
+    if (ending.TYPE == static_cast<int>(kTYPE::HappyEnding) && dm->GetCompleteEndingCount(DataManager::kTYPE_HAPPY_ENDING) > 0 &&
+        dm->GetCompleteEndingCount(DataManager::kTYPE_NORMAL_ENDING) > 0) {
+        if (const ENDING_SEQ_DATA* hidden = FindEndingFor({kTYPE::HiddenEnding}); hidden && GetHooks().showEndingSelector) {
+            ENDING_SEQ_DATA trueEnding = *hidden;
+            Ref<ScriptManager> self(this);
+            GetHooks().showEndingSelector(
+                [self, trueEnding] {
+                    if (ScriptManager* me = self.Get()) me->PrepareAndPlay(trueEnding, 0);
+                },
+                [self, ending] {
+                    if (ScriptManager* me = self.Get()) me->PrepareAndPlay(ending, 0);
+                });
+            return true;
+        }
+    }
+    return PrepareAndPlay(ending, 0);
+}
+
+bool ScriptManager::PlaySideStory(int _index) {
+    const DIRECTION_SEQ_DATA* row = nullptr;
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.INDEX == _index) {
+            row = &d;
+            break;
+        }
+    if (!row) return false;
+    BASE_DIRECTION_SEQ_DATA copy = *row;
+    if (!PrepareData(copy)) {
+        ShowContentFault();
+        return true;
+    }
+    int saved = DataManager::Instance()->UserData().SIDE_FOLLOWING.SCRIPT_INDEX;
+    if (saved != 0) {
+        m_bPause = false;
+        PlayFollowing(saved);
+        GameManager* gm = GameManager::Instance();
+        if (!gm->HasKey<UIScriptOption>()) gm->Push<UIScriptOption>(Constants::kPREFAB_UI_SCRIPT_OPTION);
+        Notify(EnumValue(kNOTIFY::Resume));
+    } else {
+        PlayGame(false, 0);
+    }
+    return true;
+}
+
+bool ScriptManager::EndingReplay(int _index) {
+    for (const auto& e : m_ListOfEndingSeq)
+        if (e.INDEX == _index) {
+            m_bReplay = true;
+            BASE_DIRECTION_SEQ_DATA copy = e;
+            return PrepareAndPlay(copy, 0);
+        }
+    return false;
+}
+
+void ScriptManager::PlayDirection(int _index) {
+    DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = 0;
+    AddCompleteStory(GetCurrentDirectionIndex());
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.INDEX == _index) {
+            BASE_DIRECTION_SEQ_DATA copy = d;
+            if (!PrepareData(copy)) break;
+            PlayGame(true, 0);
+            return;
+        }
+    Log::Error(kWhere, "direction " + std::to_string(_index) + " to follow cannot be played");
+    ShowContentFault();
+}
+
+void ScriptManager::AddSelect(int _index) { StoryRecord().SELECT.push_back(_index); }
+
+void ScriptManager::SelectIndex(int _moveIndex, int _dirIndex) {
+    const EPISODE_DATA* label = GetEpisodeData(_moveIndex);
+    const EPISODE_DATA* first = GetEpisodeData(_moveIndex + 1);
+    if (first && first->BAD_INDEX != 0) AddBadEnding(first->BAD_INDEX, m_nIndex);
+    AddLog(label ? label->CHARACTER.CHAR_CODE : 0, GetScript(_moveIndex));
+    SetNextDirectionIndex(_dirIndex);
+    m_State = kSTATE::SelectTalk;
+    if (!MoveToNext(_moveIndex + 1, label ? label->SCRIPT_TYPE : 0)) FinishEpisode(false);
+}
+
+void ScriptManager::SelectAnalytics(const char* kind, int selectCode) {
+    auto& report = GetHooks().selectAnalytics;
+    if (!report) return;
+    int selectIndex = 0;
+    for (const auto& s : m_ListOfSelectData)
+        if (s.SELECT_CODE == selectCode) {
+            selectIndex = s.SELECT_INDEX;
+            break;
+        }
+    report(kind, GetCurrentDirectionIndex(), m_nIndex, selectIndex);
+}
+void ScriptManager::SelectImgPurchaseAnalytics(int selectCode) { SelectAnalytics("SelectImgPurchase", selectCode); }
+void ScriptManager::SelectImgChoiceAnalytics(int selectCode) { SelectAnalytics("SelectImgChoice", selectCode); }
+void ScriptManager::SelectNormalPurchaseAnalytics(int selectCode) { SelectAnalytics("SelectNormalPurchase", selectCode); }
+void ScriptManager::SelectNormalChoiceAnalytics(int selectCode) { SelectAnalytics("SelectNormalChoice", selectCode); }
+
+void ScriptManager::SaveFollowingData(std::function<void()> _callback) {
+    FOLLOWING_DATA& rec = StoryRecord();
+    if (m_CurrentDirectionSeqData) {
+        rec.INDEX = m_CurrentDirectionSeqData->INDEX;
+        rec.TYPE = m_CurrentDirectionSeqData->TYPE;
+    }
+    rec.SCRIPT_INDEX = m_nIndex;
+    NetworkManager::Instance()->ReqSaveStoryData(rec, std::move(_callback));
+}
+
+void ScriptManager::AddCompleteStory(int _index) {
+    auto& list = StoryRecord().COMPLETE_STORY;
+    if (std::find(list.begin(), list.end(), _index) == list.end()) list.push_back(_index);
+}
+
+void ScriptManager::AddBadEnding(int _badIndex, int _scriptIndex) {
+    FOLLOWING_DATA& f = DataManager::Instance()->MutableUserData().FOLLOWING;
+    f.BAD_INDEX = _badIndex;
+    f.BAD_SCRIPT_INDEX = _scriptIndex;
+}
+
+void ScriptManager::SetNextDirectionIndex(int _dirIndex) {
+    if (_dirIndex != 0) DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = _dirIndex;
+}
+
+void ScriptManager::Reset() {
+    Hide();
+    m_CurrentDirectionSeqData.reset();
+    DisposeState();
+    GameManager::Instance()->Pop<UIScriptOption>();
+    ShowLobby();
+}
+
+void ScriptManager::ShowLobby() {
+    GameManager* gm = GameManager::Instance();
+    if (ZpObject* lobby = gm->FindTypeName("UILobby")) lobby->Show();
+    else if (ComponentRegistry::Has("UILobby")) gm->PushTypeName("UILobby", Constants::kPREFAB_UI_LOBBY);
+}
+
+// ---- the player's hooks ----
+
+void ScriptManager::UpdateToNext() { SoundManager::Instance()->PauseVoice(); }
+
+void ScriptManager::PlayBGM(const std::string& _fileName) {
+    if (_fileName.empty()) return;
+    if (_fileName == "1") SoundManager::Instance()->StopBGM(true);
+    else SoundManager::Instance()->PlayBGM(kBUNDLE::BGM, _fileName);
+}
+
+void ScriptManager::PlayEffect(const std::string& _fileName) {
+    if (_fileName.empty()) return;
+    SoundManager::Instance()->StopEffect();
+    SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, _fileName);
+}
+
+bool ScriptManager::OnTouchIgnore() {
+    if (m_Auto != kAUTO::None) return m_bPause;
+    if (m_bPause) return true;
+    const InputFrame& in = Engine::Get().Input();
+    if (Camera* cam = m_Camera.Get()) return cam->RaycastNode(in.pointerPosition) != nullptr;
+    return BoxCollider::Raycast(Engine::Get().ScreenToWorld(in.pointerPosition)) != nullptr;
+}
+
+void ScriptManager::OnPlay() {
+    if (DataManager::Instance()->UserData().FOLLOWING.INDEX == 0)
+        if (auto& start = GetHooks().storyStart) start(GetCurrentDirectionIndex());
+    ReleaseFocus();
+    Ref<ScriptManager> self(this);
+    m_FocusSubscription = GameManager::Instance()->AddApplicationFocusEvent([self](bool active) {
+        if (ScriptManager* me = self.Get()) me->UpdateApplicationFocus(active);
+    });
+    if (!DataManager::Instance()->HasItem(Constants::kITEM_REMOVE_AD, 1, false))
+        if (auto& banner = GetHooks().showBanner) banner();
+}
+
+void ScriptManager::ReleaseFocus() {
+    if (m_FocusSubscription) GameManager::Instance()->RemoveApplicationFocusEvent(*m_FocusSubscription);
+    m_FocusSubscription.reset();
+}
+
+void ScriptManager::OnChangedAuto() {
+    GameManager* gm = GameManager::Instance();
+    gm->Notify<UIScriptOption>(UIScriptOption::kNOTIFY::Refresh);
+    gm->Notify<UIScript>(m_Auto == kAUTO::FastAuto ? UIScript::kNOTIFY::FastSpeed : UIScript::kNOTIFY::NormalSpeed);
+}
+
+void ScriptManager::UpdateApplicationFocus(bool _active) {
+    if (!_active && !m_bReplay && m_State != kSTATE::None) SaveFollowingData(nullptr);
+}
+
+void ScriptManager::CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLine<EPISODE_DATA>& _dstData) {
+    EPISODE_DATA& acc = _dstData.line;
+    if (!_dstData.hasCutScene) {
+        acc.CUT_SCENE = VN_CUTSCENE_DATA{};
+        _dstData.hasCutScene = true;
+    }
+    if (!_srcData.BGM.empty()) acc.BGM = _srcData.BGM;
+    if (!_srcData.BG.BG_IMG.empty()) {
+        acc.BG = _srcData.BG;
+        _dstData.hasBG = true;
+    }
+    if (acc.CUT_SCENE.IsEmpty() || _srcData.CUT_SCENE.CUT_CHECK != 1) {
+        if (acc.CUT_SCENE.CUT_CHECK == 1) acc.CUT_SCENE.Clear();
+        else if (acc.CUT_SCENE.IsEmpty()) acc.CUT_SCENE = _srcData.CUT_SCENE;
+    } else {
+        acc.CUT_SCENE.Clear();
+    }
+    acc.TEXT = _srcData.TEXT;
+    acc.CHARACTER = _srcData.CHARACTER;
+    acc.SELECT_CODE = _srcData.SELECT_CODE;
+    _dstData.hasText = _dstData.hasCharacter = true;
+    if (_srcData.INDEX != m_nIndex) AddLog(_srcData.CHARACTER.CHAR_CODE, GetScript(_srcData.INDEX));
+}
+
+// ---- the end of a story ----
+
+void ScriptManager::FinishEpisode(bool _giveUp) {
+    if (m_bReplay) {
+        DisposeUI();
+        return;
+    }
+    Ref<ScriptManager> self(this);
+    if (_giveUp) {
+        int dir = GetCurrentDirectionIndex(), line = m_nIndex;
+        SaveFollowingData([self, dir, line] {
+            if (auto& escape = GetHooks().storyEscape) escape(dir, line);
+            if (ScriptManager* me = self.Get()) me->DisposeUI();
+        });
+        return;
+    }
+    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
+    if (f.NEXT_DIR_INDEX != 0) {
+        if (auto& end = GetHooks().storyEnd) end(GetCurrentDirectionIndex());
+        PlayDirection(f.NEXT_DIR_INDEX);
+        return;
+    }
+    if (f.BAD_INDEX != 0) {
+        ShowBadEndingPopup();
+        return;
+    }
+    if (!m_CurrentDirectionSeqData) {
+        DisposeUI();
+        return;
+    }
+    AddCompleteStory(m_CurrentDirectionSeqData->INDEX);
+    auto end = [self] {
+        if (ScriptManager* me = self.Get()) me->EndStory();
+    };
+    NetworkManager* net = NetworkManager::Instance();
+    if (IsEnding(static_cast<int>(m_Type))) net->ReqResetMainStory(static_cast<int>(m_Type), end);
+    else if (m_Type == kTYPE::SideStory) net->ReqFinishSideStory(m_CurrentDirectionSeqData->INDEX, end);
+    else net->ReqFinishStory(m_CurrentDirectionSeqData->NEXT_SCEN_NUMBER, end);
+}
+
+void ScriptManager::EndStory() {
+    if (auto& end = GetHooks().storyEnd) end(GetCurrentDirectionIndex());
+    DisposeUI();
+}
+
+void ScriptManager::ShowBadEndingPopup() {
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    Ref<ScriptManager> self(this);
+    auto cancel = [self] {
+        if (ScriptManager* me = self.Get()) me->CancelBadEnding();
+    };
+    if (!popup) {
+        Log::Error(kWhere, "no common popup for the bad ending");
+        cancel();
+        return;
+    }
+    popup->SetIgnoreBackgroundTouch(true);
+    if (DataManager::Instance()->HasItem(Constants::kITEM_REMOVE_AD, 1, false)) {
+        popup->UpdateUI(kTEXT_BAD_ENDING_NO_AD, true);
+        popup->UpdateYesButton(kTEXT_BAD_ENDING_RETRY, true, [self] {
+            if (ScriptManager* me = self.Get()) me->RetryBadEnding();
+        });
+    } else {
+        popup->UpdateUI(kTEXT_BAD_ENDING, true);
+        popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self] {
+            ScriptManager* me = self.Get();
+            if (!me) return;
+            auto result = [self](kVIDEO_RESULT r) {
+                ScriptManager* me = self.Get();
+                if (!me) return;
+                if (r == kVIDEO_RESULT::Rewarded) {
+                    if (auto& ad = GetHooks().adBadEnding) ad(me->GetCurrentDirectionIndex(), me->m_nIndex);
+                    me->RetryBadEnding();
+                    return;
+                }
+                if (r == kVIDEO_RESULT::NotLoaded)
+                    if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
+                me->ShowBadEndingPopup();
+            };
+            if (auto& video = GetHooks().showRewardedVideo) video(result);
+            else result(kVIDEO_RESULT::NotLoaded);
+        });
+    }
+    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, cancel);
+}
+
+void ScriptManager::RetryBadEnding() {
+    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
+    int line = f.BAD_SCRIPT_INDEX;
+    Ref<ScriptManager> self(this);
+    NetworkManager::Instance()->ReqBadEnding(f.BAD_INDEX, [self, line] {
+        if (ScriptManager* me = self.Get()) {
+            me->ClearLogs();
+            me->PlayGame(false, line);
+        }
+    });
+}
+
+void ScriptManager::CancelBadEnding() {
+    Ref<ScriptManager> self(this);
+    NetworkManager::Instance()->ReqBadEnding(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX, [self] {
+        if (ScriptManager* me = self.Get()) me->PlayGame(false, 0);
+    });
+}
+
+void ScriptManager::DisposeUI() {
+    if (auto& hide = GetHooks().hideBanner) hide();
+    ClearLogs();
+    DisposeState();
+    ReleaseFocus();
+    Ref<ScriptManager> self(this);
+    GameManager::Instance()->Push<UIFade>(Constants::kPREFAB_UI_FADE, [self] {
+        ScriptManager* me = self.Get();
+        if (!me) return;
+        me->Hide();
+        GameManager::Instance()->Pop<UIScriptOption>();
+        bool credits = !me->m_bReplay && (me->m_Type == kTYPE::HiddenEnding || me->m_Type == kTYPE::HappyEnding) &&
+                       GetHooks().showCredit && me->m_CurrentDirectionSeqData;
+        int scen = me->m_CurrentDirectionSeqData ? me->m_CurrentDirectionSeqData->SCEN_NUMBER : 0;
+        me->m_CurrentDirectionSeqData.reset();
+        me->m_bReplay = false;
+        if (credits) GetHooks().showCredit(scen);
+        else me->ShowInterstitialAd([self] {
+            if (ScriptManager* m = self.Get()) m->ShowLobby();
+        });
+    });
+}
+
+void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) {
+    DataManager* dm = DataManager::Instance();
+    int min = dm->GetValue(Constants::kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER);
+    int rate = dm->GetValue(Constants::kIVALUE_INTERSTITIAL_AD_RATE);
+    auto& show = GetHooks().showInterstitial;
+    if (min < dm->UserData().ROUND.MAIN_INDEX && UtilManager::Instance()->CheckRate(rate) && show && show(_continuation)) return;
+    if (_continuation) _continuation();
+}
+
+// ---- queries ----
+
+void ScriptManager::OnChangeTopLayer(ZpLayer* top) {
+    if (m_State == kSTATE::None) return;
+    bool covers = top && (dynamic_cast<UIBasePopup*>(top) || top->GetTypeName() == "UIConfig" || top->GetTypeName() == "UIShop" ||
+                          top->GetTypeName() == UIScriptLog::StaticTypeName());
+    GameManager::Instance()->Notify<UIScript>(covers ? UIScript::kNOTIFY::Pause : UIScript::kNOTIFY::Resume);
+    if (covers) SoundManager::Instance()->PauseVoice();
+    else SoundManager::Instance()->ResumeVoice();
+}
+
+std::vector<DIRECTION_SEQ_DATA> ScriptManager::SideStorySeqList() const {
+    std::vector<DIRECTION_SEQ_DATA> list;
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.TYPE == static_cast<int>(kTYPE::SideStory)) list.push_back(d);
+    return list;
+}
+
+int ScriptManager::GetStoryType(int _index) const {
+    if (_index == 0) return 1;
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.SCEN_NUMBER == _index) return 2;
+    return 0;
+}
+
+int ScriptManager::GetMainStoryNum() const {
+    int mainIndex = DataManager::Instance()->UserData().ROUND.MAIN_INDEX;
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.SCEN_NUMBER == mainIndex) return d.SCEN_NUMBER;
+    Log::WarningOnce("ScriptManager.MainStoryNum", kWhere, "no direction for episode " + std::to_string(mainIndex));
+    return 0;
+}
+
+int ScriptManager::GetBadEndingCount() const {
+    std::set<int> scenes;
+    for (const auto& b : m_ListOfBadEnding) scenes.insert(b.SCEN_NUMBER);
+    return static_cast<int>(scenes.size());
+}
+
+int ScriptManager::GetEndingCount() const {
+    std::set<int> scenes;
+    for (const auto& e : m_ListOfEndingSeq) scenes.insert(e.SCEN_NUMBER);
+    return static_cast<int>(scenes.size()) + GetBadEndingCount();
+}
+
+const ENDING_SEQ_DATA* ScriptManager::GetFirstRecordEnding(int _sceneNumber) const {
+    const ENDING_SEQ_DATA* last = nullptr;
+    for (const auto& e : m_ListOfEndingSeq) {
+        if (e.SCEN_NUMBER != _sceneNumber) continue;
+        if (DataManager::Instance()->HasCompleteStory(e.INDEX)) return &e;
+        last = &e;
+    }
+    return last;
+}
+
+int ScriptManager::GetImageSelectCount() const {
+    int n = 0;
+    for (const auto& s : m_ListOfSelectData) n += s.IMAGE.empty() ? 0 : 1;
+    return n;
+}
+
+bool ScriptManager::IsImageSelect(int _index) const {
+    for (const auto& s : m_ListOfSelectData)
+        if (s.SELECT_INDEX == _index && !s.IMAGE.empty()) return true;
+    return false;
+}
+
+std::optional<StoryQueries::EndingRow> ScriptManager::FindEnding(int index) const {
+    for (const auto& e : m_ListOfEndingSeq)
+        if (e.INDEX == index) return EndingRow{e.TYPE, e.SCEN_NUMBER};
+    return std::nullopt;
+}
+
+std::optional<int> ScriptManager::FindBadEndingScene(int badIndex) const {
+    for (const auto& b : m_ListOfBadEnding)
+        if (b.BAD_INDEX == badIndex) return b.SCEN_NUMBER;
+    return std::nullopt;
+}

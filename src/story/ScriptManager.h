@@ -1,0 +1,148 @@
+#pragma once
+#include "data/StoryQueries.h"
+#include "data/records/FOLLOWING_DATA.h"
+#include "engine/Event.h"
+#include "story/VNScriptManager.h"
+#include "story/records/BAD_ENDING_DATA.h"
+#include "story/records/DIRECTION_SEQ_DATA.h"
+#include "story/records/ENDING_SEQ_DATA.h"
+#include "story/records/EPISODE_DATA.h"
+#include "story/records/SELECT_DATA.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Camera;
+class ZpLayer;
+
+// The story director: decides what is played (a saved position, the round's episode, the
+// earned ending), drives the player's hooks, records choices and the bad-ending course in the
+// story record, and closes every story into the credits, an interstitial or the lobby.
+class ScriptManager : public VNScriptManager<ScriptManager, EPISODE_DATA, SELECT_DATA>, public StoryQueries {
+    NM_TYPE(ScriptManager)
+public:
+    NM_NESTED_ENUM(kNOTIFY, Pause, Resume, Reset)
+    NM_NESTED_ENUM(kTYPE, None = 0, Prologue = 1, MainStory = 2, SideStory = 5, HiddenEnding = 91, HappyEnding = 92,
+                   NormalEnding = 93, BadEnding = 94)
+    NM_NESTED_ENUM(kNEED_TYPE, None = 0, MainStory = 1, NormalEnding = 2, CutScene = 3, Select = 4)
+    // What a rewarded video reports.
+    NM_NESTED_ENUM(kVIDEO_RESULT, None, Rewarded, NotLoaded, Cancel)
+
+    // What the layers above the story plug in (analytics, advertisements, the ending selector
+    // and the credits). An absent hook is skipped; see each line for what happens then.
+    struct Hooks {
+        std::function<void(int dirIndex)> storyStart, storyEnd;
+        std::function<void(int dirIndex, int line)> storyEscape, adBadEnding;
+        // kind: "SelectImgPurchase", "SelectImgChoice", "SelectNormalPurchase" or "SelectNormalChoice".
+        std::function<void(const std::string& kind, int dirIndex, int line, int select)> selectAnalytics;
+        std::function<void()> showBanner, hideBanner;
+        // Absent: the video counts as not loaded.
+        std::function<void(std::function<void(kVIDEO_RESULT)>)> showRewardedVideo;
+        // Pushes the interstitial with a promotion entry and `onClose` as its close callback;
+        // false when there is no entry (the caller continues at once). Absent: never shown.
+        std::function<bool(std::function<void()> onClose)> showInterstitial;
+        // Absent: the happy ending plays without asking.
+        std::function<void(std::function<void()> trueEnding, std::function<void()> happyEnding)> showEndingSelector;
+        // Shows the credits of an ending (they return to the lobby). Absent: straight to the lobby path.
+        std::function<void(int scenNumber)> showCredit;
+    };
+    static Hooks& GetHooks();
+
+    // After sign-in: tables, stage layers, the progress queries and the protocol's hooks.
+    void Initialization() override;
+    void Notify(const EnumValue& value) override;
+    void OnDestroy() override;
+
+    // Each returns true when a story was started (or its content fault was reported).
+    bool PlayFollowingStory();
+    bool PlayMainStory();
+    bool PlayEnding();
+    bool PlaySideStory(int _index);
+    bool EndingReplay(int _index);
+    void PlayDirection(int _index);
+    void PlayGame(bool _linkStory, int _index);
+
+    void AddSelect(int _index);
+    void SelectIndex(int _moveIndex, int _dirIndex);
+    void SelectImgPurchaseAnalytics(int selectCode);
+    void SelectImgChoiceAnalytics(int selectCode);
+    void SelectNormalPurchaseAnalytics(int selectCode);
+    void SelectNormalChoiceAnalytics(int selectCode);
+    const std::vector<SCRIPT_LOG_DATA>& GetLog() const { return m_ListOfLog; }
+
+    void SaveFollowingData(std::function<void()> _callback);
+    void AddCompleteStory(int _index);
+    void AddBadEnding(int _badIndex, int _scriptIndex);
+    void SetNextDirectionIndex(int _dirIndex);
+    void Reset();
+
+    // The player's hooks.
+    void UpdateApplicationFocus(bool _active) override;
+    void CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLine<EPISODE_DATA>& _dstData) override;
+    void FinishEpisode(bool _giveUp) override;
+    void PlayBGM(const std::string& _fileName) override;
+    void PlayEffect(const std::string& _fileName) override;
+    void UpdateToNext() override;
+    bool OnTouchIgnore() override;
+    void OnPlay() override;
+    void OnChangedAuto() override;
+
+    void EndStory();
+    void DisposeUI();
+    void ShowInterstitialAd(std::function<void()> _continuation);
+
+    // Queries of the lobby and the case file.
+    bool IsPlay() const { return m_State != kSTATE::None; }
+    static bool IsEnding(int _type) { return _type >= 91 && _type <= 94; }
+    bool IsPause() const { return m_bPause; }
+    bool IsReplay() const { return m_bReplay; }
+    kTYPE CurrentType() const { return m_Type; }
+    const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_ListOfEndingSeq; }
+    const std::vector<BAD_ENDING_DATA>& BadEndingSeqList() const { return m_ListOfBadEnding; }
+    std::vector<DIRECTION_SEQ_DATA> SideStorySeqList() const;
+    const BASE_DIRECTION_SEQ_DATA* CurrentDirection() const { return m_CurrentDirectionSeqData ? &*m_CurrentDirectionSeqData : nullptr; }
+    int GetCurrentDirectionIndex() const { return m_CurrentDirectionSeqData ? m_CurrentDirectionSeqData->INDEX : 0; }
+    int GetStoryType(int _index) const;
+    int GetMainStoryNum() const;
+    int GetEndingCount() const;
+    int GetBadEndingCount() const;
+    const ENDING_SEQ_DATA* GetFirstRecordEnding(int _sceneNumber) const;
+    int GetImageSelectCount() const;
+    bool IsImageSelect(int _index) const override;
+    std::optional<EndingRow> FindEnding(int index) const override;
+    std::optional<int> FindBadEndingScene(int badIndex) const override;
+
+    // The ending earned for these types, in order of preference; null when none qualifies.
+    const ENDING_SEQ_DATA* FindEndingFor(std::initializer_list<kTYPE> _types) const;
+    // Tables in place of the Scripts package (tests).
+    void SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings, std::vector<BAD_ENDING_DATA> badEndings);
+
+private:
+    FOLLOWING_DATA& StoryRecord();
+    // Loads the direction's episode and line-text files; false (and nothing changed) when a
+    // file is missing or is not a JSON array.
+    bool PrepareData(const BASE_DIRECTION_SEQ_DATA& _data);
+    // Prepares and plays from the entry popup, or reports the content fault.
+    bool PrepareAndPlay(const BASE_DIRECTION_SEQ_DATA& _data, int _index);
+    void ShowContentFault();
+    void ShowBadEndingPopup();
+    void RetryBadEnding();
+    void CancelBadEnding();
+    void OnChangeTopLayer(ZpLayer* top);
+    void ShowLobby();
+    void SelectAnalytics(const char* kind, int selectCode);
+    void ReleaseFocus();
+
+    bool m_bPause = false;
+    std::vector<DIRECTION_SEQ_DATA> m_ListOfDirectionSeq;
+    std::vector<ENDING_SEQ_DATA> m_ListOfEndingSeq;
+    std::vector<BAD_ENDING_DATA> m_ListOfBadEnding;
+    std::optional<BASE_DIRECTION_SEQ_DATA> m_CurrentDirectionSeqData;
+    kTYPE m_Type = kTYPE::None;
+    Ref<Camera> m_Camera;
+    bool m_bReplay = false;
+    std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
+    std::optional<Event<bool>::Id> m_FocusSubscription;
+};
