@@ -116,6 +116,8 @@ public:
 
     // The ending earned for these types, in order of preference; null when none qualifies.
     const ENDING_SEQ_DATA* FindEndingFor(std::initializer_list<kTYPE> _types) const;
+    // The choice layer when Initialization did not make one (tests).
+    void SetSelectLayer(UIBaseSelect<SELECT_DATA>* layer) { m_Select = Ref<UIBaseSelect<SELECT_DATA>>(layer); }
     // Tables in place of the Scripts package (tests).
     void SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings, std::vector<BAD_ENDING_DATA> badEndings);
 

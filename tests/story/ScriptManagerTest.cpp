@@ -1,0 +1,547 @@
+// The story director on a scene like the game's: real stage layers, tables and episodes held
+// as an in-memory Scripts package, no game server (requests stay queued; their answers are
+// covered by the protocol tests).
+#include "content/BundleManager.h"
+#include "content/ResourceManager.h"
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/SoundManager.h"
+#include "core/TextManager.h"
+#include "core/UIBasePopup.h"
+#include "core/UIEntryPopup.h"
+#include "core/UIFade.h"
+#include "data/DataManager.h"
+#include "engine/AssetBundle.h"
+#include "engine/Node.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/meta/RecordJson.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/UILabel.h"
+#include "net/DownloadManager.h"
+#include "net/NetworkManager.h"
+#include "story/ScriptManager.h"
+#include "story/UICutScene.h"
+#include "story/UIScript.h"
+#include "story/UIScriptLog.h"
+#include "story/UIScriptOption.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+class RecordingSelect : public UIBaseSelect<SELECT_DATA> {
+    NM_TYPE(RecordingSelect)
+public:
+    int code = 0;
+    void UpdateUI(int selectCode, const std::vector<SELECT_DATA>&) override { code = selectCode; }
+    void FinishDirection() override { EnableDirection = false; }
+};
+
+// Episode A: a choice at line 2 between branch 1 (label 3, line 4 on course to bad ending 9001)
+// and branch 2 (label 5, line 6), joined at line 7, the last line.
+constexpr const char* kEpisodeA = R"([
+ {"INDEX":1,"CHARACTER":{"CHAR_CODE":3}},
+ {"INDEX":2,"SELECT_CODE":1,"CHARACTER":{"CHAR_CODE":3}},
+ {"INDEX":3,"SCRIPT_TYPE":1,"CHARACTER":{"CHAR_CODE":1}},
+ {"INDEX":4,"SCRIPT_TYPE":1,"BAD_INDEX":9001},
+ {"INDEX":5,"SCRIPT_TYPE":2,"CHARACTER":{"CHAR_CODE":1}},
+ {"INDEX":6,"SCRIPT_TYPE":2},
+ {"INDEX":7,"ESCAPE":1}])";
+constexpr const char* kTextA = R"([{"INDEX":1,"SCRIPT":"첫 줄"},{"INDEX":2,"SCRIPT":"어느 쪽으로?"},
+ {"INDEX":3,"SCRIPT":"왼쪽"},{"INDEX":4,"SCRIPT":"어두운 골목"},{"INDEX":5,"SCRIPT":"오른쪽"},
+ {"INDEX":6,"SCRIPT":"밝은 거리"},{"INDEX":7,"SCRIPT":"끝"}])";
+
+constexpr const char* kDirections = R"([
+ {"INDEX":10,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":2},
+ {"INDEX":11,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":2,"NEED_TYPE":4,"NEED_INDEX":500},
+ {"INDEX":12,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":2,"NEED_TYPE":3,"NEED_INDEX":700},
+ {"INDEX":13,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":2,"NEED_TYPE":9},
+ {"INDEX":20,"SCEN_NUMBER":2,"NEXT_SCEN_NUMBER":3,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":2},
+ {"INDEX":30,"SCEN_NUMBER":60,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":5},
+ {"INDEX":40,"SCEN_NUMBER":4,"DIRECTION_FILE":"NO_SUCH_FILE","SCRIPT_FILE":"EP_A","TYPE":2},
+ {"INDEX":41,"SCEN_NUMBER":5,"DIRECTION_FILE":"BROKEN","SCRIPT_FILE":"EP_A","TYPE":2}])";
+
+constexpr const char* kEndings = R"([
+ {"INDEX":201,"SCEN_NUMBER":1,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":92,"RESULT_INDEX":20},
+ {"INDEX":202,"SCEN_NUMBER":2,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":93,"RESULT_INDEX":20},
+ {"INDEX":203,"SCEN_NUMBER":3,"DIRECTION_FILE":"EP_A","SCRIPT_FILE":"EP_A","TYPE":91,"RESULT_INDEX":20}])";
+
+class ScriptManagerTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+        Resources::ClearCache();
+        AudioDevice::ClearPlayLog();
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        NetworkManager::GetHooks() = {};
+        ScriptManager::GetHooks() = {};
+        Engine::Get().SetInputSource(&input);
+        Node* scene = Node::Create("Scene");
+        Node::Create("UIRoot", scene)->SetTag("UIRoot");
+        Node* camera = Node::Create("MainCamera", scene);
+        camera->SetTag("MainCamera");
+        camera->AddComponent<Camera>();
+        for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
+            Node* n = Node::Create(tag, scene);
+            n->SetTag(tag);
+            n->AddComponent<AudioSource>();
+        }
+        gm = GameManager::Instance();
+        gm->SetUIRootTag(kTAG::UIRoot);
+        gm->SetDefaultScreenSize(720, 1280);
+        PoolManager::Instance()->Initialization(kTAG::UIRoot);
+        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
+        SoundManager* s = SoundManager::Instance();
+        s->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
+        s->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
+        s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
+        ResourceManager::Instance()->Initialization("Pre/", true);
+        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build(Content()), nullptr));
+        TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
+        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+        popup = gm->GetObject<UIBasePopup>();
+        popup->Hide();
+        User().ROUND.MAIN_INDEX = 1;
+        sm = ScriptManager::Instance();
+        sm->Initialization();
+        select = Node::Create("RecordingSelect", gm->GetUIRoot())->AddComponent<RecordingSelect>();
+        sm->SetSelectLayer(select);
+        DownloadManager::Instance()->SetEnabled(false);  // requests stay queued where tests count them
+        Mark();
+    }
+    void TearDown() override {
+        Engine::Get().SetInputSource(nullptr);
+        ScriptManager::GetHooks() = {};
+        NetworkManager::GetHooks() = {};
+        GameFixture::TearDown();
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+    }
+    static std::map<std::string, std::string> Content() {
+        return {{"Pre/Scripts/DIRECTION_SEQ.json", kDirections},
+                {"Pre/Scripts/ENDING_SEQ.json", kEndings},
+                {"Pre/Scripts/BAD_ENDING.json", R"([{"BAD_INDEX":9001,"SCEN_NUMBER":1},{"BAD_INDEX":9002,"SCEN_NUMBER":1},{"BAD_INDEX":9003,"SCEN_NUMBER":2}])"},
+                {"Pre/Scripts/SELECT.json", R"([{"SELECT_CODE":1,"SELECT_INDEX":500,"INDEX_BUTTON":3},
+                                                {"SELECT_CODE":1,"SELECT_INDEX":501,"INDEX_BUTTON":5,"IMAGE":"door","DIR_INDEX":0}])"},
+                {"Pre/Scripts/EP_A.json", kEpisodeA},
+                {"Pre/Scripts/BROKEN.json", R"({"INDEX":1})"},
+                {"Pre/Scripts/Korean/EP_A.json", kTextA},
+                {"Pre/Scripts/Korean/STRING_SERVER.json",
+                 R"([{"INDEX":51018,"STRING":"광고를 보고 다시 도전할까요?"},{"INDEX":51026,"STRING":"다시 도전할까요?"},
+                     {"INDEX":51027,"STRING":"다시 도전"},{"INDEX":51022,"STRING":"광고를 불러올 수 없습니다."}])"}};
+    }
+    USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
+    // Requests sent since the last Mark().
+    size_t Requests() const { return Pending() - m_nMark; }
+    void Mark() { m_nMark = Pending(); }
+    static size_t Pending() { return DownloadManager::Instance()->QueueCount() + (DownloadManager::Instance()->IsDownloading() ? 1 : 0); }
+    size_t m_nMark = 0;
+    // Closes the entry popup as its animation would.
+    void Enter() {
+        UIEntryPopup* entry = gm->GetObject<UIEntryPopup>();
+        ASSERT_NE(entry, nullptr);
+        entry->EndCallback();
+        Frames(1);
+    }
+    void Tap(Vector2 world = {0, 200}) {
+        input.Tap(Engine::Get().WorldToScreen(world));
+        Frames(2);
+    }
+    // Taps until the player has moved past `line` (each tap first completes the typing).
+    void AdvancePast(int line) {
+        for (int i = 0; i < 20 && sm->GetCurrentIndex() <= line && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();
+    }
+    std::string PopupText() const { return popup->MessageLabel() ? popup->MessageLabel()->GetText() : ""; }
+
+    ScriptedInput input;
+    GameManager* gm = nullptr;
+    ScriptManager* sm = nullptr;
+    UIBasePopup* popup = nullptr;
+    RecordingSelect* select = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScriptManagerTest, InitialisationLoadsTablesAndAnswersTheProgressQueries) {
+    EXPECT_EQ(sm->SideStorySeqList().size(), 1u);
+    EXPECT_EQ(sm->GetBadEndingCount(), 2);
+    EXPECT_EQ(sm->GetEndingCount(), 5);
+    EXPECT_EQ(sm->GetImageSelectCount(), 1);
+    EXPECT_TRUE(sm->IsImageSelect(501));
+    EXPECT_FALSE(sm->IsImageSelect(500));
+    EXPECT_EQ(sm->GetStoryType(0), 1);
+    EXPECT_EQ(sm->GetStoryType(2), 2);
+    EXPECT_EQ(sm->GetStoryType(77), 0);
+    EXPECT_EQ(sm->GetMainStoryNum(), 1);
+    // Registered with the progress store and the protocol.
+    User().SYNTHESIS.COMPLETE_STORY = {201, 9001, 9002, 9003};
+    EXPECT_EQ(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_HAPPY_ENDING), 1);
+    EXPECT_EQ(NetworkManager::GetHooks().badEndingCount(), 2);
+    EXPECT_EQ(NetworkManager::GetHooks().storyType(), 0);
+    EXPECT_EQ(sm->GetFirstRecordEnding(2)->INDEX, 202);
+    EXPECT_FALSE(sm->IsPlay());
+}
+
+TEST_F(ScriptManagerTest, MainStoryTakesTheLastConditionalRowThatHoldsElseTheFirstPlainRow) {
+    struct Case {
+        std::vector<int> selects, cutScenes;
+        int expected;
+    };
+    const Case cases[] = {{{}, {}, 10}, {{500}, {}, 11}, {{}, {700}, 12}, {{500}, {700}, 12}};
+    for (const Case& c : cases) {
+        sm->Reset();
+        User().ROUND.SELECT = c.selects;
+        User().ROUND.CUT_SCENE = c.cutScenes;
+        ASSERT_TRUE(sm->PlayMainStory());
+        EXPECT_EQ(sm->GetCurrentDirectionIndex(), c.expected);
+        EXPECT_EQ(sm->CurrentType(), ScriptManager::kTYPE::MainStory);
+        EXPECT_TRUE(gm->HasKey<UIEntryPopup>() && gm->HasKey<UIScriptOption>());
+        gm->Pop<UIEntryPopup>();
+        Frames(1);
+    }
+    sm->Reset();
+    User().ROUND.MAIN_INDEX = 9;
+    EXPECT_FALSE(sm->PlayMainStory());
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0);
+}
+
+TEST_F(ScriptManagerTest, EndingChoiceByTypeOrderAndMostRequiredChoices) {
+    auto ending = [](int index, int type, std::vector<int> needs, int result = 20) {
+        ENDING_SEQ_DATA e;
+        e.INDEX = index;
+        e.SCEN_NUMBER = index;
+        e.TYPE = type;
+        e.RESULT_INDEX = result;
+        e.DIRECTION_FILE = e.SCRIPT_FILE = "EP_A";
+        for (int n : needs) e.NEED_INDEX.push_back({n});
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ENDING_SEQ_DATA> endings;
+        int expected;  // 0: nothing earned
+    };
+    const Case cases[] = {
+        {"more required choices win", {ending(1, 92, {1, 2}), ending(2, 92, {1, 2, 3}), ending(3, 92, {1})}, 2},
+        {"a tie goes to the earlier row", {ending(1, 92, {1, 2}), ending(2, 92, {2, 3})}, 1},
+        {"a choice not taken disqualifies", {ending(1, 92, {1, 4}), ending(2, 92, {1})}, 2},
+        {"normal over bad when no happy qualifies", {ending(1, 94, {1}), ending(2, 93, {}), ending(3, 92, {}, 99)}, 2},
+        {"bad as the last resort", {ending(1, 94, {}), ending(2, 93, {}, 99)}, 1},
+        {"nothing earned", {ending(1, 92, {}, 99)}, 0},
+    };
+    User().ROUND.COMPLETE_STORY = {20};
+    User().ROUND.SELECT = {1, 2, 3};
+    for (const Case& c : cases) {
+        sm->Reset();
+        sm->SetTables({}, c.endings, {});
+        bool started = sm->PlayEnding();
+        EXPECT_EQ(started, c.expected != 0) << c.what;
+        EXPECT_EQ(sm->GetCurrentDirectionIndex(), c.expected) << c.what;
+        gm->Pop<UIEntryPopup>();
+        Frames(1);
+    }
+}
+
+TEST_F(ScriptManagerTest, HiddenEndingSelectorOnlyAfterAHappyAndANormalEnding) {
+    std::function<void()> trueEnding, happyEnding;
+    ScriptManager::GetHooks().showEndingSelector = [&](std::function<void()> t, std::function<void()> h) {
+        trueEnding = std::move(t);
+        happyEnding = std::move(h);
+    };
+    User().ROUND.COMPLETE_STORY = {20};
+    // Only a happy ending before: the happy ending plays at once.
+    User().SYNTHESIS.COMPLETE_STORY = {201};
+    ASSERT_TRUE(sm->PlayEnding());
+    EXPECT_FALSE(trueEnding);
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 201);
+    sm->Reset();
+    gm->Pop<UIEntryPopup>();
+    Frames(1);
+    // A happy and a normal ending before: the reader chooses.
+    User().SYNTHESIS.COMPLETE_STORY = {201, 202};
+    ASSERT_TRUE(sm->PlayEnding());
+    ASSERT_TRUE(trueEnding && happyEnding);
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0) << "nothing prepared before the choice";
+    trueEnding();
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 203);
+    EXPECT_EQ(sm->CurrentType(), ScriptManager::kTYPE::HiddenEnding);
+    sm->Reset();
+    gm->Pop<UIEntryPopup>();
+    Frames(1);
+    happyEnding();
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 201);
+}
+
+TEST_F(ScriptManagerTest, FollowingStoryWithoutSavedPositionTouchesNothing) {
+    EXPECT_FALSE(sm->PlayFollowingStory());
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0);
+    EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
+    EXPECT_FALSE(gm->HasKey<UIScriptOption>());
+    EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::None);
+    EXPECT_EQ(Requests(), 0u);
+}
+
+TEST_F(ScriptManagerTest, FollowingStoryResumesAtTheSavedLineWithoutEntryPopup) {
+    User().FOLLOWING.INDEX = 20;
+    User().FOLLOWING.TYPE = 2;
+    User().FOLLOWING.SCRIPT_INDEX = 2;
+    ASSERT_TRUE(sm->PlayFollowingStory());
+    Frames(2);
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 20);
+    EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
+    EXPECT_TRUE(gm->HasKey<UIScriptOption>());
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    ASSERT_EQ(sm->GetLog().size(), 1u) << "lines before the resume line are in the log";
+    EXPECT_EQ(sm->GetLog()[0].SCRIPT, "첫 줄");
+}
+
+TEST_F(ScriptManagerTest, PressOnAnOptionBarButtonDoesNotAdvance) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    Tap();  // completes the typing of line 1
+    ASSERT_EQ(sm->GetCurrentIndex(), 1);
+    UIScriptOption* option = gm->GetObject<UIScriptOption>();
+    ASSERT_NE(option, nullptr);
+    Node* button = option->GetNode()->Find("Root/BtnLog");
+    ASSERT_NE(button, nullptr);
+    Vector3 at = button->WorldPosition();
+    Vector2 onButton = Engine::Get().WorldToScreen({at.x, at.y});
+    // Pressed on the button and released off it (no click): the press belongs to the button.
+    input.Press(onButton);
+    input.Release(Engine::Get().WorldToScreen({0, 200}));
+    Frames(3);
+    EXPECT_EQ(sm->GetCurrentIndex(), 1);
+    EXPECT_FALSE(gm->HasKey<UIScriptLog>());
+    Tap();  // the same press where nothing takes it advances
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+}
+
+TEST_F(ScriptManagerTest, ReadingLogPausesTypingAndVoiceAndClosingResumesBoth) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    UIScript* talk = gm->GetObject<UIScript>();
+    ASSERT_NE(talk, nullptr);
+    AudioSource* voice = SoundManager::Instance()->VoiceSource();
+    voice->clip = AudioClip::Silent("voice", 5);
+    voice->Play();
+    EXPECT_FALSE(talk->IsPause());
+    gm->GetObject<UIScriptOption>()->OnBtnLog();
+    Frames(1);
+    ASSERT_TRUE(gm->HasKey<UIScriptLog>());
+    EXPECT_TRUE(talk->IsPause());
+    EXPECT_TRUE(voice->IsPaused());
+    EXPECT_TRUE(sm->IsPause());
+    int at = sm->GetCurrentIndex();
+    Tap();
+    Tap();
+    EXPECT_EQ(sm->GetCurrentIndex(), at) << "no advance under the log";
+    gm->GetObject<UIScriptLog>()->OnBtnClose();
+    Frames(2);
+    EXPECT_FALSE(talk->IsPause());
+    EXPECT_FALSE(voice->IsPaused());
+    EXPECT_FALSE(sm->IsPause());
+}
+
+TEST_F(ScriptManagerTest, FocusLossSavesThePositionExceptDuringAReplay) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    gm->OnApplicationFocus(false);
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(User().FOLLOWING.INDEX, 10);
+    EXPECT_EQ(User().FOLLOWING.SCRIPT_INDEX, 1);
+    sm->Reset();
+    User().FOLLOWING = {};
+    Mark();
+    ASSERT_TRUE(sm->EndingReplay(201));
+    Enter();
+    ASSERT_TRUE(sm->IsPlay());
+    gm->OnApplicationFocus(false);
+    EXPECT_EQ(Requests(), 0u);
+    EXPECT_EQ(User().FOLLOWING.INDEX, 0);
+}
+
+TEST_F(ScriptManagerTest, ResumeFoldTakesDownACutSceneMarkedForRemoval) {
+    auto line = [](int index, int cutName, int cutCheck) {
+        EPISODE_DATA e;
+        e.INDEX = index;
+        e.CUT_SCENE.CUT_NAME = cutName;
+        e.CUT_SCENE.CUT_CHECK = cutCheck;
+        return e;
+    };
+    struct Case {
+        int checkAt6;
+        int expected;
+    };
+    for (Case c : {Case{1, 0}, Case{0, 101}}) {
+        std::vector<EPISODE_DATA> lines;
+        for (int i = 1; i <= 10; ++i) lines.push_back(line(i, i == 3 ? 101 : 0, i == 6 ? c.checkAt6 : 0));
+        sm->SetEpisodeData(lines, {});
+        sm->ClearLogs();
+        sm->PlayFollowing(10);
+        FollowingLine<EPISODE_DATA> acc;
+        for (const auto& l : lines) sm->CheckFollowingData(l, acc);
+        EXPECT_EQ(acc.line.CUT_SCENE.CUT_NAME, c.expected) << c.checkAt6;
+        EXPECT_EQ(sm->GetEpisodeData(3)->CUT_SCENE.CUT_NAME, 101) << "the loaded line is untouched";
+        EXPECT_EQ(acc.line.SOUND, "");
+    }
+}
+
+TEST_F(ScriptManagerTest, ChoiceRecordsItsCourseAndANextDirectionPlaysBeforeTheBadEnding) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    AdvancePast(1);
+    AdvancePast(1);
+    for (int i = 0; i < 3 && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    EXPECT_EQ(select->code, 1);
+    select->EnableDirection = false;  // the choice layer closes as it hands the choice on
+    sm->AddSelect(500);
+    sm->SelectIndex(3, 20);  // left: on course to bad ending 9001, then direction 20
+    EXPECT_EQ(User().FOLLOWING.SELECT, std::vector<int>{500});
+    EXPECT_EQ(User().FOLLOWING.BAD_INDEX, 9001);
+    EXPECT_EQ(User().FOLLOWING.BAD_SCRIPT_INDEX, 2);
+    EXPECT_EQ(User().FOLLOWING.NEXT_DIR_INDEX, 20);
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+    ASSERT_GE(sm->GetLog().size(), 2u);
+    EXPECT_EQ(sm->GetLog()[sm->GetLog().size() - 2].SCRIPT, "왼쪽") << "the label, then the branch's first line";
+    // The branch joins line 7, the last line; the next advance ends the episode.
+    for (int i = 0; i < 10 && sm->GetCurrentDirectionIndex() == 10; ++i) Tap();
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 20) << "the next direction first";
+    EXPECT_EQ(User().FOLLOWING.NEXT_DIR_INDEX, 0);
+    EXPECT_EQ(User().FOLLOWING.COMPLETE_STORY, std::vector<int>{10});
+    EXPECT_FALSE(gm->HasKey<UIEntryPopup>()) << "a linked direction has no entry popup";
+    EXPECT_EQ(Requests(), 0u);
+    // Direction 20 ends: now the bad ending is offered.
+    sm->FinishEpisode(false);
+    Frames(1);
+    EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
+    EXPECT_EQ(Requests(), 0u);
+}
+
+TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    User().FOLLOWING.BAD_INDEX = 9001;
+    User().FOLLOWING.BAD_SCRIPT_INDEX = 2;
+    std::vector<ScriptManager::kVIDEO_RESULT> results = {ScriptManager::kVIDEO_RESULT::Cancel};
+    int videos = 0;
+    ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+        ++videos;
+        done(results[0]);
+    };
+    sm->FinishEpisode(false);
+    EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
+    // A cancelled video brings the popup back; nothing is sent.
+    popup->OnBtnYes();
+    EXPECT_EQ(videos, 1);
+    EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
+    EXPECT_EQ(Requests(), 0u);
+    // A watched video retries: the bad ending is reported.
+    results[0] = ScriptManager::kVIDEO_RESULT::Rewarded;
+    popup->OnBtnYes();
+    EXPECT_EQ(Requests(), 1u);
+    // With the remove-ad item the popup retries without a video.
+    Mark();
+    User().ITEM.push_back({Constants::kITEM_REMOVE_AD, 1});
+    sm->FinishEpisode(false);
+    EXPECT_EQ(PopupText(), "다시 도전할까요?");
+    popup->OnBtnYes();
+    EXPECT_EQ(videos, 2);
+    EXPECT_EQ(Requests(), 1u);
+}
+
+TEST_F(ScriptManagerTest, ClosingShowsCreditsAfterAHappyEndingButNotAfterAReplay) {
+    std::vector<int> credits;
+    int interstitials = 0;
+    ScriptManager::GetHooks().showCredit = [&](int scen) { credits.push_back(scen); };
+    ScriptManager::GetHooks().showInterstitial = [&](std::function<void()>) {
+        ++interstitials;
+        return true;
+    };
+    DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER, 0}, {Constants::kIVALUE_INTERSTITIAL_AD_RATE, 100}});
+    User().ROUND.COMPLETE_STORY = {20};
+    UIFade::kDURING = 0.1f;
+    ASSERT_TRUE(sm->PlayEnding());
+    Enter();
+    sm->DisposeUI();
+    EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::None);
+    Frames(20);
+    EXPECT_EQ(credits, std::vector<int>{1});
+    EXPECT_EQ(interstitials, 0);
+    EXPECT_FALSE(gm->HasKey<UIScriptOption>());
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0);
+    // A replay closes without a record and without credits, through the interstitial decision.
+    ASSERT_TRUE(sm->EndingReplay(201));
+    Enter();
+    sm->FinishEpisode(false);
+    Frames(20);
+    EXPECT_EQ(credits.size(), 1u);
+    EXPECT_EQ(interstitials, 1);
+    EXPECT_EQ(Requests(), 0u);
+    EXPECT_FALSE(sm->IsReplay());
+    UIFade::kDURING = 1.5f;
+}
+
+TEST_F(ScriptManagerTest, InterstitialOnlyAboveTheMinimumEpisode) {
+    int shown = 0, continued = 0;
+    ScriptManager::GetHooks().showInterstitial = [&](std::function<void()>) {
+        ++shown;
+        return true;
+    };
+    DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER, 5}, {Constants::kIVALUE_INTERSTITIAL_AD_RATE, 100}});
+    for (int mainIndex : {0, 4, 5}) {
+        User().ROUND.MAIN_INDEX = mainIndex;
+        sm->ShowInterstitialAd([&] { ++continued; });
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(continued, 3);
+    User().ROUND.MAIN_INDEX = 6;
+    sm->ShowInterstitialAd([&] { ++continued; });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(continued, 3) << "the interstitial's close runs the continuation";
+    // No promotion entry: straight on.
+    ScriptManager::GetHooks().showInterstitial = [&](std::function<void()>) { return false; };
+    sm->ShowInterstitialAd([&] { ++continued; });
+    EXPECT_EQ(continued, 4);
+}
+
+TEST_F(ScriptManagerTest, MissingOrMalformedEpisodeFileShowsAMessageAndReturnsToTheLobby) {
+    for (int mainIndex : {4, 5}) {
+        User().ROUND.MAIN_INDEX = mainIndex;
+        EXPECT_TRUE(sm->PlayMainStory()) << "handled: the reader is told";
+        EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0);
+        EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
+        EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+        EXPECT_EQ(PopupText(), "이야기 파일을 읽을 수 없습니다.\n로비로 돌아갑니다.");
+        popup->OnBtnConfirm();
+        EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::None);
+        EXPECT_FALSE(gm->HasKey<UIScriptOption>());
+    }
+}
+
+TEST_F(ScriptManagerTest, GivingUpSavesThePositionFirst) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    sm->FinishEpisode(true);
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(User().FOLLOWING.INDEX, 10);
+    EXPECT_TRUE(sm->IsPlay()) << "the screen stays until the server has the position";
+}
+
+TEST_F(ScriptManagerTest, SideStoryUsesItsOwnRecordAndResumesThere) {
+    User().SIDE_FOLLOWING.SCRIPT_INDEX = 2;
+    ASSERT_TRUE(sm->PlaySideStory(30));
+    Frames(1);
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
+    EXPECT_EQ(NetworkManager::GetHooks().storyType(), 5);
+    sm->AddSelect(500);
+    EXPECT_EQ(User().SIDE_FOLLOWING.SELECT, std::vector<int>{500});
+    EXPECT_TRUE(User().FOLLOWING.SELECT.empty());
+    EXPECT_FALSE(sm->PlaySideStory(999));
+}
