@@ -26,6 +26,7 @@
 #include "story/UIScript.h"
 #include "story/UIScriptLog.h"
 #include "story/UIScriptOption.h"
+#include "story/StoryScreenFixture.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ public:
 // Episode A: a choice at line 2 between branch 1 (label 3, line 4 on course to bad ending 9001)
 // and branch 2 (label 5, line 6), joined at line 7, the last line.
 constexpr const char* kEpisodeA = R"([
- {"INDEX":1,"CHARACTER":{"CHAR_CODE":3}},
+ {"INDEX":1,"BG":{"BG_IMG":"NIGHT"},"CHARACTER":{"CHAR_CODE":3}},
  {"INDEX":2,"SELECT_CODE":1,"CHARACTER":{"CHAR_CODE":3}},
  {"INDEX":3,"SCRIPT_TYPE":1,"CHARACTER":{"CHAR_CODE":1}},
  {"INDEX":4,"SCRIPT_TYPE":1,"BAD_INDEX":9001},
@@ -100,6 +101,8 @@ protected:
         s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
         ResourceManager::Instance()->Initialization("Pre/", true);
         BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build(Content()), nullptr));
+        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(
+            "bg", AssetBundle::Build({{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}}), nullptr));
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
         gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
         popup = gm->GetObject<UIBasePopup>();
@@ -294,8 +297,10 @@ TEST_F(ScriptManagerTest, FollowingStoryResumesAtTheSavedLineWithoutEntryPopup) 
     EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
     EXPECT_TRUE(gm->HasKey<UIScriptOption>());
     EXPECT_EQ(sm->GetCurrentIndex(), 2);
-    ASSERT_EQ(sm->GetLog().size(), 1u) << "lines before the resume line are in the log";
-    EXPECT_EQ(sm->GetLog()[0].SCRIPT, "첫 줄");
+    // The fold logs the lines before the resume line; the talk box logs the line it shows.
+    std::vector<std::string> log;
+    for (const auto& e : sm->GetLog()) log.push_back(e.SCRIPT);
+    EXPECT_EQ(log, (std::vector<std::string>{"첫 줄", "어느 쪽으로?"}));
 }
 
 TEST_F(ScriptManagerTest, PressOnAnOptionBarButtonDoesNotAdvance) {
@@ -545,3 +550,121 @@ TEST_F(ScriptManagerTest, SideStoryUsesItsOwnRecordAndResumesThere) {
     EXPECT_TRUE(User().FOLLOWING.SELECT.empty());
     EXPECT_FALSE(sm->PlaySideStory(999));
 }
+
+#ifdef NM_HAVE_SERVER
+#include "GameServer.h"
+#include "net/FirebaseManager.h"
+#include "platform/PlatformServices.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+// The director against a real game server: what the packets promised is what the record holds.
+class ScriptManagerServerTest : public ScriptManagerTest {
+protected:
+    void SetUp() override {
+        ScriptManagerTest::SetUp();
+        DownloadManager::Instance()->SetEnabled(true);
+        Preferences::Open(m_sDataDir + "/prefs.json");
+        GameServerOptions o;
+        o.dataDir = m_sDataDir + "/server";
+        server = std::make_unique<GameServer>(o);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        PlatformServices::Reset();
+        PlatformServices::InstallStandIns({base, {}, {}});
+        NetworkManager::Instance()->SetBaseURL(base + "/game");
+        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
+        Frames(2);
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_TRUE(Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); }));
+        bool moved = false;
+        NetworkManager::Instance()->ReqFinishStory(1, [&] { moved = true; });  // the round at episode 1
+        ASSERT_TRUE(Until([&] { return moved; }));
+    }
+    void TearDown() override {
+        Engine::Get().Reset();
+        PlatformServices::Reset();
+        if (server) server->Stop();
+        ScriptManagerTest::TearDown();
+    }
+    bool Until(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool ReachChoice() {
+        for (int i = 0; i < 10 && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();
+        return sm->GetState() == ScriptManager::kSTATE::Select;
+    }
+    void Choose(int selectIndex, int label) {
+        select->EnableDirection = false;
+        sm->AddSelect(selectIndex);
+        sm->SelectIndex(label, 0);
+    }
+    std::unique_ptr<GameServer> server;
+};
+}  // namespace
+
+TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReachesTheRound) {
+    ScriptManager::GetHooks().showRewardedVideo = [](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+        done(ScriptManager::kVIDEO_RESULT::Rewarded);
+    };
+    ASSERT_EQ(User().ROUND.MAIN_INDEX, 1);
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    ASSERT_TRUE(ReachChoice());
+    Choose(500, 3);  // the fatal branch
+    for (int i = 0; i < 10 && !popup->GetNode()->ActiveSelf(); ++i) Tap();
+    ASSERT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
+    popup->OnBtnYes();  // the video is watched: retry
+    ASSERT_TRUE(Until([&] { return DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX == 0 && sm->IsPlay(); }));
+    EXPECT_TRUE(DataManager::Instance()->HasRoundCompleteStory(9001));
+    EXPECT_EQ(sm->GetCurrentIndex(), 2) << "back at the line that opened the choice";
+    EXPECT_TRUE(ReachChoice()) << "the choice opens again";
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    std::vector<std::string> log;
+    for (const auto& e : sm->GetLog()) log.push_back(e.SCRIPT);
+    EXPECT_EQ(log, (std::vector<std::string>{"첫 줄", "어느 쪽으로?"})) << "the log restarts from the fold";
+
+    Choose(501, 5);
+    for (int i = 0; i < 10 && sm->IsPlay(); ++i) Tap();
+    ASSERT_TRUE(Until([&] { return DataManager::Instance()->UserData().ROUND.MAIN_INDEX == 2; }));
+    const USER_DATA& u = DataManager::Instance()->UserData();
+    EXPECT_EQ(u.FOLLOWING.INDEX, 0) << "the episode in progress is emptied";
+    EXPECT_TRUE(DataManager::Instance()->HasRoundCompleteStory(10));
+    EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(500));
+    EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(501));
+    EXPECT_FALSE(sm->IsPlay());
+}
+
+TEST_F(ScriptManagerServerTest, GivingUpSavesThePositionAndTheLobbyCanContinue) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    ASSERT_TRUE(ReachChoice());
+    Choose(501, 5);
+    sm->FinishEpisode(true);
+    ASSERT_TRUE(Until([&] { return !sm->IsPlay(); }));
+    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
+    EXPECT_EQ(f.INDEX, 10);
+    EXPECT_EQ(f.SCRIPT_INDEX, 6);
+    EXPECT_EQ(f.SELECT, std::vector<int>{501});
+    UIFade::kDURING = 0.05f;
+    Frames(10);
+    UIFade::kDURING = 1.5f;
+    ASSERT_TRUE(sm->PlayFollowingStory());
+    EXPECT_EQ(sm->GetCurrentIndex(), 6);
+    EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::SelectTalk) << "resumed inside the branch";
+}
+#endif
