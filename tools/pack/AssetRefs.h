@@ -15,6 +15,7 @@ struct AssetRef {
     std::string sprite;
     std::string file;
     int line = 0;
+    std::string text;  // for a voice, the text of the line it speaks (as written, with markup)
 };
 
 // Every asset the content and the client name, once each, in a stable order. The picture
