@@ -233,10 +233,9 @@ Canvas ShopIcon(const std::string& name) {
         Canvas small = page.Shrunk(6);
         c.Draw(small, 30, 5);
     } else {
-        // 31xx clovers, 32xx keys, 33xx packages; the last digits say how many.
+        // 31xx clovers, 32xx keys, 33xx packages.
         std::string kind = name.rfind("31", 0) == 0 ? "clover" : name.rfind("32", 0) == 0 ? "key" : "box";
-        Props::Draw(c, kind, 80, 70, 100);
-        c.Text(80, 118, "x" + std::to_string(std::atoi(name.c_str()) % 100 * 10), 26, C(kMoon), true);
+        Props::Draw(c, kind, 80, 80, 110);
     }
     c.RoundRectOutline(0, 0, 160, 160, 28, 3, C(kAmber, 0.8f));
     return c;

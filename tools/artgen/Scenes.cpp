@@ -432,6 +432,7 @@ void Caption(Canvas& c, const std::string& text) {
 
 void Background(Canvas& c, const std::string& name, bool caption) {
     Rng r(name);
+    c.Rect(0, 0, c.Width(), c.Height(), C(kNight));  // a background is opaque everywhere
     auto it = Places().find(name);
     if (it != Places().end()) it->second.draw(c, r);
     else Generic(c, r);
