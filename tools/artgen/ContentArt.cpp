@@ -140,8 +140,8 @@ Canvas CutScene(int n) {
 // An ending's or a side story's picture: its place, its people, its mood.
 Canvas Illustration(const std::string& name) {
     static const std::map<std::string, std::pair<const char*, int>> scenes = {
-        {"90001", {"DAWN_CITY", 5}}, {"90002", {"HARBOR", 5}},   {"90003", {"ROOFTOP", 3}},  {"90004", {"STREET_NIGHT", 4}},
-        {"90005", {"TOWER", 13}},    {"910011", {"DINER", 9}},   {"910012", {"ONAIR", 13}},  {"910013", {"POLICE", 4}},
+        {"90001", {"DAWN_CITY", 5}}, {"90002", {"ONAIR", 5}},  {"90003", {"STUDIO", 3}},    {"90004", {"POLICE", 4}},
+        {"90005", {"TOWER", 13}},    {"910011", {"TAXI", 9}},  {"910012", {"STUDIO", 13}},  {"910013", {"CORRIDOR", 6}},
     };
     auto it = scenes.find(name);
     std::string place = it != scenes.end() ? it->second.first : "DAWN_CITY";
@@ -245,7 +245,7 @@ Canvas SideStorySlot(const std::string& name) {
     bool enable = EndsWith(name, "_ENABLE"), disable = EndsWith(name, "_DISABLE");
     std::string base = name.substr(0, name.find('_', 3));
     Canvas c(600, 180);
-    static const std::map<std::string, std::string> places = {{"SS_11", "DINER"}, {"SS_12", "ONAIR"}, {"SS_13", "POLICE"}};
+    static const std::map<std::string, std::string> places = {{"SS_11", "TAXI"}, {"SS_12", "STUDIO"}, {"SS_13", "CORRIDOR"}};
     auto it = places.find(base);
     Canvas scene(720, 1280);
     Scenes::Background(scene, it != places.end() ? it->second : base, false);

@@ -27,7 +27,7 @@ Look LookOf(int code) {
         case 2: return {Hair::Long, 0x1A1726, 0x4A3B35, kAmber, Extra::Scarf};
         case 3: return {Hair::Short, 0x22202E, kDusk, kAmber, Extra::Headphones};
         case 4: return {Hair::Cropped, 0x15151C, 0x24262F, kMoon, Extra::Badge};
-        case 5: return {Hair::Bob, 0x2B1E22, kMoon, kBlood, Extra::Headphones};
+        case 5: return {Hair::Bob, 0x2B1E22, kMoon, kAmber, Extra::Headphones};
         case 6: return {Hair::Grey, 0x8A8794, 0x3A2F2A, kAmber, Extra::Glasses};
         case 7: return {Hair::Ponytail, 0x3B2824, kAmber, kInk, Extra::None};
         case 9: return {Hair::Grey, 0xB9B5BE, 0x2F3A36, kMoon, Extra::Cap};
@@ -85,7 +85,7 @@ void HairFront(Canvas& c, const Look& l, float x, float y, float s) {
 
 // Eyes, brows and mouth for one kFACE number.
 void Features(Canvas& c, int face, float x, float y, float s, const Look& l) {
-    Rgba ink = C(kShadow), white = C(kMoon), blush = C(kBlood, 0.28f);
+    Rgba ink = C(kShadow), white = C(kMoon), blush = C(0xE39A92, 0.45f);
     float ex = 34 * s, ey = y + 6 * s;
     // Brow tilt (+ raised inner ends = worried), eye form, mouth form.
     enum Eye { Open, Closed, Wide, Half, Wink, Narrow };

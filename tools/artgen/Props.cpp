@@ -105,7 +105,7 @@ void Draw(Canvas& c, const std::string& kind, float x, float y, float s) {
     } else {
         c.Polygon({{x - 50 * u, y - 32 * u}, {x + 50 * u, y - 32 * u}, {x + 50 * u, y + 32 * u}, {x - 50 * u, y + 32 * u}}, C(kMoon));
         c.Polygon({{x - 50 * u, y - 32 * u}, {x, y + 6 * u}, {x + 50 * u, y - 32 * u}}, C(0xE2DCCD));
-        c.Disk(x, y + 4 * u, 9 * u, C(kBlood));
+        c.Disk(x, y + 4 * u, 9 * u, C(kAmber));
     }
 }
 

@@ -73,7 +73,7 @@ void Studio(Canvas& c, Rng& r) {
     c.Rect(0, 560, W, 40, C(kShadow));
     c.Glow(560, 300, 120, C(kAmber, 0.2f));
     c.RoundRect(490, 90, 150, 56, 10, C(0x3A2A2A), C(0x2A2020));
-    c.Text(512, 102, "ON AIR", 30, C(kBlood, 0.9f));
+    c.Text(512, 102, "ON AIR", 30, C(kAmber, 0.9f));
     // Mixing desk in perspective, faders and level lamps.
     c.Polygon({{0, 860}, {W, 860}, {W, 1280}, {0, 1280}}, C(kShadow));
     c.Polygon({{40, 700}, {680, 700}, {720, 900}, {0, 900}}, C(kDusk));
@@ -82,7 +82,7 @@ void Studio(Canvas& c, Rng& r) {
         float fx = 70 + k * 42.0f;
         c.Line(fx, 730, fx - (fx - 360) * 0.08f, 880, 4, C(kNight));
         c.RoundRect(I(fx - 8 - (fx - 360) * 0.04f), I(r.Range(750, 850)), 18, 12, 3, C(kMoon), C(0xC9C4B8));
-        c.Disk(fx, 715, 4, C(k % 5 == 4 ? kBlood : kAmber, r.Range(0.5f, 1)));
+        c.Disk(fx, 715, 4, C(k % 5 == 4 ? kMoon : kAmber, r.Range(0.5f, 1)));
     }
     c.RoundRect(70, 600, 160, 100, 6, C(kInk), C(kNight));
     c.RoundRect(490, 600, 160, 100, 6, C(kInk), C(kNight));
@@ -96,8 +96,8 @@ void OnAir(Canvas& c, Rng& r) {
         for (int x = (y / 80) % 2 * 40 - 40; x < W; x += 80) c.RoundRect(x + 4, y + 4, 72, 72, 6, C(kInk), C(kNavy));
     c.Glow(360, 170, 220, C(kAmber, 0.25f));
     c.RoundRect(220, 120, 280, 100, 16, C(0x3A2A2A), C(0x2A2020));
-    c.RoundRectOutline(220, 120, 280, 100, 16, 3, C(kBlood));
-    c.Text(360, 140, "ON AIR", 54, C(0xE36A77), true);
+    c.RoundRectOutline(220, 120, 280, 100, 16, 3, C(kAmber));
+    c.Text(360, 140, "ON AIR", 54, C(0xF3C57A), true);
     // Microphone on its arm over the desk.
     c.Line(620, 420, 470, 560, 10, C(kShadow));
     c.Line(470, 560, 380, 520, 10, C(kShadow));
@@ -127,7 +127,7 @@ void Rooftop(Canvas& c, Rng& r) {
     c.Line(600, 900, 600, 420, 8, C(kShadow));
     c.Line(560, 900, 600, 600, 4, C(kShadow));
     c.Line(640, 900, 600, 600, 4, C(kShadow));
-    c.Glow(600, 420, 30, C(kBlood, 0.8f));
+    c.Glow(600, 420, 30, C(kAmber, 0.7f));
 }
 
 void Street(Canvas& c, Rng& r) {
@@ -210,7 +210,7 @@ void Diner(Canvas& c, Rng& r) {
     for (int k = 0; k < 5; ++k) {
         float x = 140 + k * 110.0f;
         c.Rect(I(x - 4), 900, 8, 90, C(kShadow));
-        c.Ellipse(x, 900, 32, 10, C(kBlood, 0.9f));
+        c.Ellipse(x, 900, 32, 10, C(kInk));
     }
     c.Disk(300, 790, 30, C(kShadow, 0.7f));  // a lone customer's head
     c.RoundRect(240, 820, 120, 60, 20, C(kShadow, 0.7f), C(kShadow, 0.7f));
@@ -234,7 +234,7 @@ void Harbor(Canvas& c, Rng& r) {
         c.Line(x, 700, x, 380 + k * 20, 8, C(kShadow));
         c.Line(x - 60, 400 + k * 20, x + 90, 400 + k * 20, 8, C(kShadow));
         c.Line(x, 380 + k * 20, x + 90, 400 + k * 20, 3, C(kShadow));
-        c.Glow(x, 380 + k * 20, 16, C(kBlood, 0.7f));
+        c.Glow(x, 380 + k * 20, 16, C(kAmber, 0.6f));
     }
     for (int k = 0; k < 9; ++k) c.Rect(340 + (k % 3) * 120, 640 - (k / 3) * 30, 110, 28, C(k % 2 ? 0x3A2F2A : kDusk));
     c.Rect(0, 700, W, 4, C(kMoon, 0.25f));
@@ -282,8 +282,8 @@ void Subway(Canvas& c, Rng& r) {
     c.Polygon({{0, 260}, {240, 440}, {240, 600}, {0, 640}}, C(kNight));
     c.Polygon({{720, 260}, {480, 440}, {480, 600}, {720, 640}}, C(kNight));
     for (int k = 0; k < 6; ++k) c.Disk(r.Range(10, 220), r.Range(320, 600), r.Range(4, 10), C(kAmber, 0.5f));  // lights outside
-    c.Polygon({{0, 760}, {240, 700}, {240, 760}, {0, 900}}, C(kBlood, 0.55f));
-    c.Polygon({{720, 760}, {480, 700}, {480, 760}, {720, 900}}, C(kBlood, 0.55f));
+    c.Polygon({{0, 760}, {240, 700}, {240, 760}, {0, 900}}, C(kDusk));
+    c.Polygon({{720, 760}, {480, 700}, {480, 760}, {720, 900}}, C(kDusk));
     for (int k = 0; k < 6; ++k) {
         float t = k / 6.0f, y = 40 + t * 320;
         c.RoundRect(I(360 - 60 * (1 - t)), I(y), I(120 * (1 - t)), 8, 3, C(kMoon, 0.8f), C(kMoon, 0.8f));
@@ -314,7 +314,7 @@ void Taxi(Canvas& c, Rng& r) {
     c.Line(230, 1020, 80, 1140, 24, C(0x2A2D48));
     c.Line(230, 1020, 380, 1140, 24, C(0x2A2D48));
     c.RoundRect(460, 780, 200, 90, 10, C(kNight), C(kNight));
-    c.Text(560, 796, "12,400", 44, C(kBlood), true);
+    c.Text(560, 796, "12,400", 44, C(kAmber), true);
     c.RoundRect(300, 40, 120, 40, 8, C(kShadow), C(kShadow));  // mirror
 }
 
@@ -360,7 +360,7 @@ void TowerInside(Canvas& c, Rng& r) {
     c.Disk(360, 450, 16, C(0xFFE3A8));
     for (int k = 0; k < 3; ++k) {
         c.Rect(380 + k * 110, 820, 100, 300, C(kInk));
-        for (int d = 0; d < 4; ++d) c.Disk(400 + k * 110.0f + d * 20, 860, 5, C(d == k ? kBlood : kAmber, 0.8f));
+        for (int d = 0; d < 4; ++d) c.Disk(400 + k * 110.0f + d * 20, 860, 5, C(d == k ? kMoon : kAmber, 0.8f));
         c.Rect(390 + k * 110, 900, 80, 120, C(kNavy));
     }
     c.Rect(0, 1120, W, 160, C(kShadow));
