@@ -28,6 +28,7 @@ Rgba C(uint32_t rgb, float a = 1) { return Rgba::Hex(rgb, a); }
 
 struct Asset {
     std::string package, path, text;
+    int speaker = 0;
     std::vector<std::string> sprites;  // for an atlas, in the order first asked for
 };
 
@@ -83,6 +84,28 @@ std::string GreetingOf(int n) {
     const int count = sizeof kGreetings / sizeof *kGreetings;
     std::string g = kGreetings[(n - 1) % count];
     return (n - 1) / count % 2 ? g + ". 달빛 우체국입니다." : g + ".";
+}
+
+// Who speaks how: an espeak-ng variant and a pitch per character code. The lobby greetings are
+// the DJ's (5); narration is the heroine's inner voice.
+struct Voice {
+    const char* variant;
+    int pitch;
+};
+Voice VoiceOf(int code) {
+    switch (code) {
+        case 0:
+        case 1:
+        case 2: return {"f2", 60};
+        case 3: return {"m3", 55};
+        case 4: return {"m1", 38};
+        case 5: return {"f3", 68};
+        case 6: return {"m2", 32};
+        case 7: return {"f4", 75};
+        case 9: return {"m7", 28};
+        case 13: return {"m3", 48};
+        default: return {"", 50};
+    }
 }
 
 // ---- pictures -------------------------------------------------------------------------
@@ -354,7 +377,7 @@ bool ContentArt::Run(const Options& o, std::string* error) {
         if (auto hash = path.find('#'); hash != std::string::npos) sprite = path.substr(hash + 1), path = path.substr(0, hash);
         std::string key = parts[0] + ":" + path;
         auto [it, added] = byKey.emplace(key, assets.size());
-        if (added) assets.push_back({parts[0], path, parts.size() > 3 ? parts[3] : "", {}});
+        if (added) assets.push_back({parts[0], path, parts.size() > 3 ? parts[3] : "", parts.size() > 4 ? std::atoi(parts[4].c_str()) : 0, {}});
         if (!sprite.empty()) assets[it->second].sprites.push_back(sprite);
     }
     const auto facePos = ReadFacePositions(o.facePositions);
@@ -394,7 +417,8 @@ bool ContentArt::Run(const Options& o, std::string* error) {
             else if (a.package == "Voice" || stem.rfind("LOGO", 0) == 0) {
                 std::string words = a.package == "Voice" ? SpokenText(a.text) : GreetingOf(std::atoi(stem.c_str() + 4));
                 if (!Speech::Init()) return fail("espeak-ng with its Korean voice is needed for " + a.path);
-                samples = Speech::Say(words.empty() ? "..." : words, 45 + static_cast<int>(Hash(stem) % 20));
+                Voice v = VoiceOf(a.package == "Voice" ? a.speaker : 5);
+                samples = Speech::Say(words.empty() ? "..." : words, v.variant, v.pitch);
             } else samples = Sounds::StoryEffect(stem, effectIndex++);
             if (samples.empty()) samples.assign(Sounds::kRate / 10, 0.0f);
             ok = ext == ".ogg" ? OggVorbis::Write(file.string(), samples) : Sounds::WriteWav(file.string(), samples);

@@ -43,9 +43,11 @@ bool Init() {
     return ready;
 }
 
-std::vector<float> Say(const std::string& text, int pitch, int rate) {
+std::vector<float> Say(const std::string& text, const std::string& variant, int pitch, int rate) {
     std::vector<float> samples;
     if (!Init() || text.empty()) return samples;
+    std::string voice = variant.empty() ? "ko" : "ko+" + variant;
+    if (espeak_SetVoiceByName(voice.c_str()) != EE_OK && espeak_SetVoiceByName("ko") != EE_OK) return samples;
     espeak_SetParameter(espeakPITCH, pitch, 0);
     espeak_SetParameter(espeakRATE, rate, 0);
     g_Target = &samples;

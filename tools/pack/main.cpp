@@ -83,8 +83,8 @@ int RunGraph(const std::vector<std::string>& args) {
 }
 
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
-// first asks for it, and for a voice the text it speaks. Tabs and line breaks in a text
-// become spaces so every asset stays one line.
+// first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
+// breaks in a text become spaces so every asset stays one line.
 int RunAssets(const std::vector<std::string>& args) {
     std::string src, out;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -105,7 +105,7 @@ int RunAssets(const std::vector<std::string>& args) {
             std::string text = a.text;
             for (char& ch : text)
                 if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
-            list << '\t' << text;
+            list << '\t' << text << '\t' << a.speaker;
         }
         list << '\n';
     }
