@@ -18,19 +18,20 @@ struct Look {
     uint32_t outfit;
     uint32_t trim;
     Extra extra;
+    float build = 1;  // width of the shoulders
 };
 
 // The heroine is 1 and 2 (the second in her coat); the others by their codes.
 Look LookOf(int code) {
     switch (code) {
-        case 1: return {Hair::Long, 0x1A1726, kInk, kMoon, Extra::None};
-        case 2: return {Hair::Long, 0x1A1726, 0x4A3B35, kAmber, Extra::Scarf};
+        case 1: return {Hair::Long, 0x1A1726, kInk, kMoon, Extra::None, 0.88f};
+        case 2: return {Hair::Long, 0x1A1726, 0x4A3B35, kAmber, Extra::Scarf, 0.92f};
         case 3: return {Hair::Short, 0x22202E, kDusk, kAmber, Extra::Headphones};
-        case 4: return {Hair::Cropped, 0x15151C, 0x24262F, kMoon, Extra::Badge};
-        case 5: return {Hair::Bob, 0x2B1E22, kMoon, kAmber, Extra::Headphones};
-        case 6: return {Hair::Grey, 0x8A8794, 0x3A2F2A, kAmber, Extra::Glasses};
-        case 7: return {Hair::Ponytail, 0x3B2824, kAmber, kInk, Extra::None};
-        case 9: return {Hair::Grey, 0xB9B5BE, 0x2F3A36, kMoon, Extra::Cap};
+        case 4: return {Hair::Cropped, 0x15151C, 0x24262F, kMoon, Extra::Badge, 1.1f};
+        case 5: return {Hair::Bob, 0x2B1E22, kMoon, kAmber, Extra::Headphones, 0.88f};
+        case 6: return {Hair::Grey, 0x8A8794, 0x3A2F2A, kAmber, Extra::Glasses, 1.18f};
+        case 7: return {Hair::Ponytail, 0x3B2824, kAmber, kInk, Extra::None, 0.85f};
+        case 9: return {Hair::Grey, 0xB9B5BE, 0x2F3A36, kMoon, Extra::Cap, 1.05f};
         case 13: return {Hair::Short, 0x5A4032, 0x3F4470, kMoon, Extra::Glasses};
         default: return {Hair::Short, 0x22202E, kInk, kAmber, Extra::None};
     }
@@ -193,8 +194,9 @@ void Body(Canvas& c, int code, float x, float y, float s) {
     HairBack(c, l, x, y, s);
     // Neck, then the torso as a trapezoid widening to the shoulders and down to the edge.
     c.RoundRect(static_cast<int>(x - 26 * s), static_cast<int>(y + 60 * s), static_cast<int>(52 * s), static_cast<int>(100 * s), 10 * s, C(0xD9BBA6), C(0xC9A996));
-    c.Polygon({{x - 60 * s, shoulders - 20 * s}, {x + 60 * s, shoulders - 20 * s}, {x + 170 * s, shoulders + 40 * s},
-               {x + 190 * s, bottom}, {x - 190 * s, bottom}, {x - 170 * s, shoulders + 40 * s}},
+    const float b = l.build;
+    c.Polygon({{x - 60 * s, shoulders - 20 * s}, {x + 60 * s, shoulders - 20 * s}, {x + 170 * b * s, shoulders + 40 * s},
+               {x + 190 * b * s, bottom}, {x - 190 * b * s, bottom}, {x - 170 * b * s, shoulders + 40 * s}},
               C(l.outfit));
     // Collar and a trim line down the front.
     c.Polygon({{x - 60 * s, shoulders - 20 * s}, {x, shoulders + 60 * s}, {x + 60 * s, shoulders - 20 * s}, {x + 40 * s, shoulders - 20 * s},
@@ -202,12 +204,12 @@ void Body(Canvas& c, int code, float x, float y, float s) {
               C(l.trim));
     c.Line(x, shoulders + 70 * s, x, bottom, 4 * s, C(l.trim, 0.6f));
     // Shade on one side so the figure reads as lit from the moon side.
-    c.Polygon({{x + 60 * s, shoulders - 20 * s}, {x + 170 * s, shoulders + 40 * s}, {x + 190 * s, bottom}, {x + 110 * s, bottom}}, C(kNight, 0.3f));
+    c.Polygon({{x + 60 * s, shoulders - 20 * s}, {x + 170 * b * s, shoulders + 40 * s}, {x + 190 * b * s, bottom}, {x + 110 * b * s, bottom}}, C(kNight, 0.3f));
     if (l.extra == Extra::Scarf) {
         c.RoundRect(static_cast<int>(x - 70 * s), static_cast<int>(shoulders - 30 * s), static_cast<int>(140 * s), static_cast<int>(44 * s), 20 * s, C(l.trim), C(0xC98A2E));
         c.RoundRect(static_cast<int>(x + 20 * s), static_cast<int>(shoulders), static_cast<int>(34 * s), static_cast<int>(120 * s), 12 * s, C(0xC98A2E), C(l.trim));
     }
-    if (l.extra == Extra::Badge) c.Disk(x - 100 * s, shoulders + 110 * s, 14 * s, C(kAmber));
+    if (l.extra == Extra::Badge) c.Disk(x - 100 * b * s, shoulders + 110 * s, 14 * s, C(kAmber));
     Accessory(c, l, x, y, s, false);
     Face(c, code, 1, x, y, s);
 }
