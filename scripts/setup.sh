@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-nanum fontconfig libfontconfig-dev
   libvorbis-dev libespeak-ng-dev espeak-ng espeak-ng-data
-  postgresql
+  postgresql tzdata curl
 )
 
 missing=()

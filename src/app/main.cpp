@@ -1,13 +1,24 @@
 // The client: opens the portrait window (or draws headless) and runs the start scene.
 //   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
 //             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
+//             [--server URL] [--content-root D] [--settings F]
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
+#include "GameServer.h"
+#include "core/DeploymentSettings.h"
 #include "engine/Preferences.h"
+#include "net/NetworkManager.h"
+#include "platform/LocalGoogleGameService.h"
+#include "engine/render/Texture.h"
+#include "platform/LocalHostActivity.h"
+#include "platform/LocalIdentity.h"
+#include "platform/PlatformServices.h"
+#include "services/UIAchievementList.h"
+#include "services/UISocialDialog.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/audio/AudioDevice.h"
@@ -32,12 +43,14 @@ struct Options {
     float dt = 1.0f / 60;
     float windowScale = 0;
     std::string dataDir, inputScript, screenshotDir, font, resources;
+    std::string server, contentRoot, settings;
 };
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "nightmark: %s\nusage: nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]\n"
-                 "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n",
+                 "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n"
+                 "                 [--server URL] [--content-root D] [--settings F]\n",
                  why);
     return 2;
 }
@@ -78,6 +91,12 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.font)) return false;
         } else if (a == "--resources") {
             if (!value(o.resources)) return false;
+        } else if (a == "--server") {
+            if (!value(o.server)) return false;
+        } else if (a == "--content-root") {
+            if (!value(o.contentRoot)) return false;
+        } else if (a == "--settings") {
+            if (!value(o.settings)) return false;
         } else {
             error = "unknown option " + a;
             return false;
@@ -117,6 +136,46 @@ int main(int argc, char** argv) {
     Preferences::Open(FileUtil::Join(dataDir, "preferences.json"));
     if (!o.font.empty()) Font::SetFontPath(o.font);
     Random::Seed(o.headless ? 1 : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    // Deployment settings; without a server address the embedded server plays the game server,
+    // the account service and the content server on a loopback port.
+    DeploymentSettings::Load(o.settings.empty() ? FileUtil::Join(dataDir, "settings.json") : o.settings);
+    DeploymentSettings& deploy = DeploymentSettings::Current();
+    if (!o.server.empty()) deploy.GAME_SERVER_URL = o.server;
+    std::unique_ptr<GameServer> embedded;
+    if (deploy.GAME_SERVER_URL.empty()) {
+        GameServerOptions so;
+        so.dataDir = FileUtil::Join(dataDir, "server");
+        so.contentRoot = o.contentRoot.empty() ? std::string(NM_CONTENT_DIR) : o.contentRoot;
+        embedded = std::make_unique<GameServer>(so);
+        std::string why;
+        if (!embedded->Start(&why)) {
+            std::fprintf(stderr, "nightmark: the embedded server did not start: %s\n", why.c_str());
+            return 1;
+        }
+        deploy.GAME_SERVER_URL = "http://127.0.0.1:" + std::to_string(embedded->Port());
+    }
+    std::string base = deploy.GAME_SERVER_URL;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}});
+    // The stand-in providers' own screens are the game's dialog and list layers.
+    LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
+        UISocialDialog* dialog = UISocialDialog::Open();
+        if (!dialog) return answer(std::nullopt);
+        std::string name(provider);
+        if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        dialog->ShowSignIn(name, std::move(answer));
+    });
+    if (auto* google = dynamic_cast<LocalGoogleGameService*>(PlatformServices::Google())) google->OnShowAchievements = &UIAchievementList::Open;
+    if (auto* host = dynamic_cast<LocalHostActivity*>(PlatformServices::Host()))
+        host->ShareDialog = [](const std::string& path, std::function<void(bool)> answer) {
+            auto bytes = FileUtil::ReadBytes(path);
+            UISocialDialog* dialog = UISocialDialog::Open();
+            if (!dialog) return answer(false);
+            dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
+        };
+    NetworkManager::Instance()->SetBaseURL(base + "/game");
+    NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
 
     Engine& engine = Engine::Get();
     engine.UseManualClock(o.headless);
@@ -191,6 +250,8 @@ int main(int argc, char** argv) {
         }
     }
     engine.Reset();
+    PlatformServices::Reset();
+    if (embedded) embedded->Stop();
     AudioDevice::Close();
     Font::Shutdown();
     SDL_Quit();

@@ -2,6 +2,7 @@
 #include "engine/meta/Record.h"
 
 #include <string>
+#include <vector>
 
 // Deployment settings: addresses, application ids, keys and page addresses. Read from one
 // JSON file; every key that is absent keeps its safe default (empty server addresses mean the
@@ -21,9 +22,11 @@ struct DeploymentSettings {
     std::string FACEBOOK_PAGE_URL = "https://facebook.example/nightmarkgame";
     std::string OFFERWALL_APP_KEY;
     std::string FAQ_URL = "https://nightmark.example/faq";
+    // Application ids the stand-in host reports as installed (promotion rewards, sharing).
+    std::vector<std::string> INSTALLED_APPS;
     NM_RECORD(DeploymentSettings, GAME_SERVER_URL, CONTENT_SERVER_URL, AUTH_SERVER_URL, TWITTER_URL, TWITTER_OAUTH_TOKEN,
               TWITTER_OAUTH_TOKEN_SECRET, TWITTER_CONSUMER_KEY, TWITTER_CONSUMER_SECRET, APP_ID, FACEBOOK_ID, FACEBOOK_APP_ID,
-              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL)
+              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS)
 
     // The settings of this run (defaults until Load).
     static DeploymentSettings& Current();

@@ -20,29 +20,18 @@ std::optional<int64_t> KeyToInt(const std::string& key) {
     return v;
 }
 
-// Takes a member out of an object; null when it was absent.
-std::optional<Json> TakeOut(Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end()) return std::nullopt;
-    Json v = std::move(*it);
-    j.erase(key);
-    return v;
-}
-
-const Json* Ptr(const std::optional<Json>& j) { return j ? &*j : nullptr; }
-
 // Writes an object's members onto a list-free part of a record, leaving the three index
 // maps to be merged separately.
 template <class T>
 void MergeWithIndexMaps(T& target, const Json& node, std::vector<int>& cut, std::vector<int>& select, std::vector<int>& complete) {
     Json rest = node;
-    auto c = TakeOut(rest, "CUT_SCENE");
-    auto s = TakeOut(rest, "SELECT");
-    auto k = TakeOut(rest, "COMPLETE_STORY");
+    auto c = JsonTakeOut(rest, "CUT_SCENE");
+    auto s = JsonTakeOut(rest, "SELECT");
+    auto k = JsonTakeOut(rest, "COMPLETE_STORY");
     nm_json::ReadJson(rest, target);
-    DataManager::ParseToIntValue(cut, Ptr(c));
-    DataManager::ParseToIntValue(select, Ptr(s));
-    DataManager::ParseToIntValue(complete, Ptr(k));
+    DataManager::ParseToIntValue(cut, JsonPtr(c));
+    DataManager::ParseToIntValue(select, JsonPtr(s));
+    DataManager::ParseToIntValue(complete, JsonPtr(k));
 }
 }  // namespace
 
@@ -137,29 +126,29 @@ bool DataManager::SetUserData(const std::string& text) {
         Log::Warning("DataManager::SetUserData", "the user record is not a JSON object");
         return false;
     }
-    auto round = TakeOut(j, "ROUND");
-    auto synthesis = TakeOut(j, "SYNTHESIS");
-    auto item = TakeOut(j, "ITEM");
-    auto consume = TakeOut(j, "CONSUME_ITEM");
-    auto following = TakeOut(j, "FOLLOWING");
-    auto sideFollowing = TakeOut(j, "SIDE_FOLLOWING");
-    auto mail = TakeOut(j, "MAIL");
-    TakeOut(j, "COMPLETE_STORY");
-    auto sideStory = TakeOut(j, "SIDE_STORY");
-    auto purchase = TakeOut(j, "PURCHASE");
-    auto twitter = TakeOut(j, "TWITTER_SHARED");
-    auto facebook = TakeOut(j, "FACEBOOK_SHARED");
-    auto cross = TakeOut(j, "CROSS_PROMOTION");
+    auto round = JsonTakeOut(j, "ROUND");
+    auto synthesis = JsonTakeOut(j, "SYNTHESIS");
+    auto item = JsonTakeOut(j, "ITEM");
+    auto consume = JsonTakeOut(j, "CONSUME_ITEM");
+    auto following = JsonTakeOut(j, "FOLLOWING");
+    auto sideFollowing = JsonTakeOut(j, "SIDE_FOLLOWING");
+    auto mail = JsonTakeOut(j, "MAIL");
+    JsonTakeOut(j, "COMPLETE_STORY");
+    auto sideStory = JsonTakeOut(j, "SIDE_STORY");
+    auto purchase = JsonTakeOut(j, "PURCHASE");
+    auto twitter = JsonTakeOut(j, "TWITTER_SHARED");
+    auto facebook = JsonTakeOut(j, "FACEBOOK_SHARED");
+    auto cross = JsonTakeOut(j, "CROSS_PROMOTION");
 
     m_UserData = USER_DATA{};
     nm_json::ReadJson(j, m_UserData);
-    ParseToRound(Ptr(round));
-    ParseToSynthesis(Ptr(synthesis));
-    ParseToItem(m_UserData.ITEM, Ptr(item));
-    ParseToItem(m_UserData.CONSUME_ITEM, Ptr(consume));
-    ParseToFollowing(m_UserData.FOLLOWING, Ptr(following));
-    ParseToFollowing(m_UserData.SIDE_FOLLOWING, Ptr(sideFollowing));
-    ParseToMail(Ptr(mail));
+    ParseToRound(JsonPtr(round));
+    ParseToSynthesis(JsonPtr(synthesis));
+    ParseToItem(m_UserData.ITEM, JsonPtr(item));
+    ParseToItem(m_UserData.CONSUME_ITEM, JsonPtr(consume));
+    ParseToFollowing(m_UserData.FOLLOWING, JsonPtr(following));
+    ParseToFollowing(m_UserData.SIDE_FOLLOWING, JsonPtr(sideFollowing));
+    ParseToMail(JsonPtr(mail));
     m_DicOfPurchase.clear();
     if (purchase && purchase->is_object()) {
         for (auto it = purchase->begin(); it != purchase->end(); ++it) {
@@ -168,10 +157,10 @@ bool DataManager::SetUserData(const std::string& text) {
             for (auto t = it.value().begin(); t != it.value().end(); ++t) times.push_back(KeyToInt(t.key()).value_or(0));
         }
     }
-    ParseToIntValue(m_UserData.SIDE_STORY, Ptr(sideStory));
-    ParseToIntValue(m_UserData.TWITTER_SHARED, Ptr(twitter));
-    ParseToIntValue(m_UserData.FACEBOOK_SHARED, Ptr(facebook));
-    if (s_OnCrossPromotion) s_OnCrossPromotion(Ptr(cross));
+    ParseToIntValue(m_UserData.SIDE_STORY, JsonPtr(sideStory));
+    ParseToIntValue(m_UserData.TWITTER_SHARED, JsonPtr(twitter));
+    ParseToIntValue(m_UserData.FACEBOOK_SHARED, JsonPtr(facebook));
+    if (s_OnCrossPromotion) s_OnCrossPromotion(JsonPtr(cross));
     return true;
 }
 
@@ -181,9 +170,9 @@ bool DataManager::SetServerData(const std::string& text) {
         Log::Warning("DataManager::SetServerData", "the server record is not a JSON object");
         return false;
     }
-    auto platform = TakeOut(j, "PLATFORM_DATA");
-    auto mail = TakeOut(j, "MAIL");
-    auto notice = TakeOut(j, "NOTICE");
+    auto platform = JsonTakeOut(j, "PLATFORM_DATA");
+    auto mail = JsonTakeOut(j, "MAIL");
+    auto notice = JsonTakeOut(j, "NOTICE");
     const Json* aos = platform && platform->is_object() && platform->contains("AOS") ? &(*platform)["AOS"] : nullptr;
     if (!aos || !aos->is_object()) {
         Log::Warning("DataManager::SetServerData", "the server record has no AOS platform data");
@@ -209,7 +198,7 @@ bool DataManager::SetServerData(const std::string& text) {
     keyed(notice, data.NOTICE);
     keyed(mail, data.MAIL);
     Json rest = *aos;
-    auto versions = TakeOut(rest, "VERSION");
+    auto versions = JsonTakeOut(rest, "VERSION");
     nm_json::ReadJson(rest, data.PLATFORM_DATA);
     data.PLATFORM_DATA.VERSION.clear();
     if (versions && (versions->is_object() || versions->is_array())) {

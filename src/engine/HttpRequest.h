@@ -21,12 +21,22 @@ public:
         std::string outputFile;
         // With outputFile: ask for the bytes from this offset on and append them (resume).
         int64_t resumeFrom = 0;
-        long connectTimeoutSeconds = 10;
-        long stallTimeoutSeconds = 30;
+        long connectTimeoutSeconds = DefaultConnectTimeout();
+        long stallTimeoutSeconds = DefaultStallTimeout();
         size_t maxBodyBytes = 64u << 20;  // in-memory bodies only
     };
 
     static std::unique_ptr<HttpRequest> Start(Options options);
+    // The time-outs of transfers that do not set their own (10 s to connect, 30 s without
+    // progress); tests shorten them.
+    static long& DefaultConnectTimeout() {
+        static long seconds = 10;
+        return seconds;
+    }
+    static long& DefaultStallTimeout() {
+        static long seconds = 30;
+        return seconds;
+    }
     ~HttpRequest();
 
     bool IsDone();

@@ -29,15 +29,6 @@ int ErrorOf(const std::string& body) {
     return code;
 }
 
-std::optional<Json> TakeOut(Json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end()) return std::nullopt;
-    Json v = std::move(*it);
-    j.erase(key);
-    return v;
-}
-const Json* Ptr(const std::optional<Json>& j) { return j ? &*j : nullptr; }
-
 USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
 int Count(int code) { return DataManager::Instance()->GetItemCount(code); }
 
@@ -195,25 +186,25 @@ void NetworkManager::ResUpdateUserData(const std::string& _result) {
     }
     DataManager* dm = DataManager::Instance();
     USER_DATA& u = dm->MutableUserData();
-    auto item = TakeOut(j, "ITEM");
-    auto consume = TakeOut(j, "CONSUME_ITEM");
-    auto synthesis = TakeOut(j, "SYNTHESIS");
-    auto side = TakeOut(j, "SIDE_STORY");
-    auto mail = TakeOut(j, "MAIL");
-    auto twitter = TakeOut(j, "TWITTER_SHARED");
-    auto facebook = TakeOut(j, "FACEBOOK_SHARED");
-    auto cross = TakeOut(j, "CROSS_PROMOTION");
-    TakeOut(j, "PURCHASE");
-    if (auto f = TakeOut(j, "FOLLOWING")) DataManager::ParseToFollowing(u.FOLLOWING, &*f);
-    if (auto f = TakeOut(j, "SIDE_FOLLOWING")) DataManager::ParseToFollowing(u.SIDE_FOLLOWING, &*f);
-    if (auto r = TakeOut(j, "ROUND")) dm->ParseToRound(&*r);
-    DataManager::ParseToItem(u.ITEM, Ptr(item));
-    DataManager::ParseToItem(u.CONSUME_ITEM, Ptr(consume));
-    dm->ParseToMail(Ptr(mail));
-    DataManager::ParseToIntValue(u.SIDE_STORY, Ptr(side));
-    dm->ParseToSynthesis(Ptr(synthesis));
-    DataManager::ParseToIntValue(u.TWITTER_SHARED, Ptr(twitter));
-    DataManager::ParseToIntValue(u.FACEBOOK_SHARED, Ptr(facebook));
+    auto item = JsonTakeOut(j, "ITEM");
+    auto consume = JsonTakeOut(j, "CONSUME_ITEM");
+    auto synthesis = JsonTakeOut(j, "SYNTHESIS");
+    auto side = JsonTakeOut(j, "SIDE_STORY");
+    auto mail = JsonTakeOut(j, "MAIL");
+    auto twitter = JsonTakeOut(j, "TWITTER_SHARED");
+    auto facebook = JsonTakeOut(j, "FACEBOOK_SHARED");
+    auto cross = JsonTakeOut(j, "CROSS_PROMOTION");
+    JsonTakeOut(j, "PURCHASE");
+    if (auto f = JsonTakeOut(j, "FOLLOWING")) DataManager::ParseToFollowing(u.FOLLOWING, &*f);
+    if (auto f = JsonTakeOut(j, "SIDE_FOLLOWING")) DataManager::ParseToFollowing(u.SIDE_FOLLOWING, &*f);
+    if (auto r = JsonTakeOut(j, "ROUND")) dm->ParseToRound(&*r);
+    DataManager::ParseToItem(u.ITEM, JsonPtr(item));
+    DataManager::ParseToItem(u.CONSUME_ITEM, JsonPtr(consume));
+    dm->ParseToMail(JsonPtr(mail));
+    DataManager::ParseToIntValue(u.SIDE_STORY, JsonPtr(side));
+    dm->ParseToSynthesis(JsonPtr(synthesis));
+    DataManager::ParseToIntValue(u.TWITTER_SHARED, JsonPtr(twitter));
+    DataManager::ParseToIntValue(u.FACEBOOK_SHARED, JsonPtr(facebook));
     if (cross && GetHooks().addCrossPromotionRewarded) GetHooks().addCrossPromotionRewarded(&*cross);
     nm_json::ReadJson(j, u);
     GameManager::Instance()->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateKey", 1));

@@ -34,6 +34,9 @@ public:
     virtual std::string GetServiceIdToken() const = 0;
     virtual void SignOut() = 0;
 
+    // The game's achievement ids, for a service that has no console of its own to define them
+    // (the stand-in); a real service has them configured already.
+    virtual void DefineAchievements(const std::vector<std::string>& ids) {}
     // Every achievement of the game with the player's state of it.
     virtual void LoadAchievements(std::function<void(const std::vector<PlatformAchievement>&)> done) = 0;
     virtual void ReportProgress(const std::string& id, double percent, std::function<void(bool)> done) = 0;

@@ -25,9 +25,12 @@ void LocalGoogleGameService::Authenticate(std::function<void(bool)> done) {
 void LocalGoogleGameService::Authenticate(std::function<void(bool, const std::string& message)> done) {
     PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), done = std::move(done)] {
         if (life.expired()) return;
-        m_sPlayer = LocalIdentity::Of("google").value_or("");
-        if (m_bDebugLog) Log::Info(kWHERE, m_sPlayer.empty() ? "sign-in cancelled" : "signed in");
-        if (done) done(!m_sPlayer.empty(), m_sPlayer.empty() ? "cancelled" : "");
+        LocalIdentity::Ask("google", [this, life, done](std::optional<std::string> id) {
+            if (life.expired()) return;
+            m_sPlayer = id.value_or("");
+            if (m_bDebugLog) Log::Info(kWHERE, m_sPlayer.empty() ? "sign-in cancelled" : "signed in");
+            if (done) done(!m_sPlayer.empty(), m_sPlayer.empty() ? "cancelled" : "");
+        });
     });
 }
 

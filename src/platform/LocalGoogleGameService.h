@@ -7,7 +7,7 @@
 // (LocalIdentity); its ID token is that user id, which the account service's stand-in verifier
 // accepts, and is only handed out when the configuration asks for ID tokens. Achievements are
 // kept by nightmark-server (/achievements) for the signed-in game account; the game's
-// achievement ids are a setting (the platform console's list), passed in or defined later.
+// achievement ids come from the options or from DefineAchievements.
 class LocalGoogleGameService : public GoogleGameService {
 public:
     struct Options {
@@ -32,7 +32,7 @@ public:
     // Loads the list and hands it to OnShowAchievements (the achievement list layer).
     void ShowAchievementsUI() override;
 
-    void DefineAchievements(std::vector<std::string> ids) { m_Options.achievementIds = std::move(ids); }
+    void DefineAchievements(const std::vector<std::string>& ids) override { m_Options.achievementIds = ids; }
     std::function<void(const std::vector<PlatformAchievement>&)> OnShowAchievements;
     bool IsActive() const { return m_bActive; }
     const Config& GetConfig() const { return m_Config; }

@@ -92,9 +92,15 @@ bool LocalHostActivity::Unregister(int32_t id) {
 bool LocalHostActivity::Share(const std::string& path) {
     m_ListOfShared.push_back(path);
     bool exists = FileUtil::Exists(path);
-    PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), exists] {
+    PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), exists, path] {
         if (life.expired()) return;
-        Send("ZpFacebook", "OnPostResult", exists ? "Success" : "Error");
+        if (!exists || !ShareDialog) {
+            Send("ZpFacebook", "OnPostResult", exists ? "Success" : "Error");
+            return;
+        }
+        ShareDialog(path, [this, life](bool posted) {
+            if (!life.expired()) Send("ZpFacebook", "OnPostResult", posted ? "Success" : "Cancel");
+        });
     });
     return true;
 }

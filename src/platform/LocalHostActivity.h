@@ -2,12 +2,15 @@
 #include "engine/meta/Json.h"
 #include "platform/HostActivity.h"
 
+#include <functional>
 #include <memory>
 
 // The host application of this machine. Local reminders are kept in a JSON file (an array of
 // {"id", "title", "body", "delay", "due"}: delay in seconds, due in milliseconds since 1970);
 // registering an id again replaces it. The installed applications are a setting. A Facebook
-// share is answered "Success" on the next frame when the picture file exists, else "Error".
+// share shows the share dialog when the game has installed one (answered "Success" or
+// "Cancel"); without one it is answered "Success" on the next frame. A missing picture file is
+// answered "Error".
 class LocalHostActivity : public HostActivity {
 public:
     struct Options {
@@ -22,6 +25,8 @@ public:
     Json Reminders() const;
     const std::vector<std::string>& SharedPictures() const { return m_ListOfShared; }
     bool IsFacebookInitialized() const { return m_bFacebookInit; }
+    // The native share dialog: shows the picture at `path`, answers true when the player posts.
+    std::function<void(const std::string& path, std::function<void(bool)> answer)> ShareDialog;
 
 private:
     bool Register(int32_t id, const std::string& title, const std::string& body, int64_t delay);

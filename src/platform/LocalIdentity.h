@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,5 +11,11 @@
 // player backed out of that provider's sign-in screen.
 namespace LocalIdentity {
 std::optional<std::string> Of(std::string_view provider);
+// The provider's sign-in screen: asks for the account name (nullopt when the player backs
+// out). The game installs one; without it, or when the settings name the player, Ask answers
+// from the settings at once.
+using Prompt = std::function<void(std::string_view provider, std::function<void(std::optional<std::string>)> answer)>;
+void SetPrompt(Prompt prompt);
+void Ask(std::string_view provider, std::function<void(std::optional<std::string>)> answer);
 std::string FilePath();
 }  // namespace LocalIdentity

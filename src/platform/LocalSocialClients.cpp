@@ -12,8 +12,11 @@ void LocalFacebookClient::Authenticate(std::function<void(const std::string& tok
     }
     PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), tokenCallback = std::move(tokenCallback)] {
         if (life.expired()) return;
-        m_sToken = LocalIdentity::Of("facebook").value_or("");
-        if (tokenCallback) tokenCallback(m_sToken);
+        LocalIdentity::Ask("facebook", [this, life, tokenCallback](std::optional<std::string> id) {
+            if (life.expired()) return;
+            m_sToken = id.value_or("");
+            if (tokenCallback) tokenCallback(m_sToken);
+        });
     });
 }
 
@@ -24,9 +27,11 @@ void LocalTwitterClient::Authenticate(std::function<void(bool)> successCallback)
     }
     PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), successCallback = std::move(successCallback)] {
         if (life.expired()) return;
-        auto id = LocalIdentity::Of("twitter");
-        m_sToken = id.value_or("");
-        m_sSecret = id ? "local-session" : "";
-        if (successCallback) successCallback(id.has_value());
+        LocalIdentity::Ask("twitter", [this, life, successCallback](std::optional<std::string> id) {
+            if (life.expired()) return;
+            m_sToken = id.value_or("");
+            m_sSecret = id ? "local-session" : "";
+            if (successCallback) successCallback(id.has_value());
+        });
     });
 }

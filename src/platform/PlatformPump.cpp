@@ -19,11 +19,10 @@ PlatformPump* PlatformPump::Get() {
 void PlatformPump::Post(std::function<void()> fn) { Get()->m_ListOfPost.push_back(std::move(fn)); }
 
 void PlatformPump::Send(HttpRequest::Options options, HttpDone done) {
+    // These calls are few and far between; an idle connection kept open would only hold a
+    // socket on both ends.
+    options.headers.push_back({"Connection", "close"});
     auto request = HttpRequest::Start(std::move(options));
-    if (!request) {
-        Log::Error("PlatformPump::Send", "the transfer could not be started");
-        return;
-    }
     Get()->m_ListOfTransfer.push_back({std::move(request), std::move(done)});
 }
 
@@ -44,7 +43,7 @@ void PlatformPump::Update(float) {
     m_ListOfTransfer.clear();
     std::vector<Transfer> running;
     for (auto& t : transfers) {
-        if (!t.request->IsDone()) {
+        if (!t.request->IsDone() && t.request->Error().empty()) {
             running.push_back(std::move(t));
             continue;
         }

@@ -121,6 +121,8 @@ void ServerAccountService::Refresh(Completion done) {
     Call("refresh", Json{{"refreshToken", spent}}.dump(), false, [this, spent](const AsyncResult& result, long status) {
         // A refused token ends the session; a transport fault keeps it for the next try.
         if (result.IsFaulted && status == 401 && m_sRefreshToken == spent) Forget();
+        // Kept fresh in the background, but not retried every frame while offline.
+        m_dAutoRefreshAt = result.IsSuccess() ? 0 : Engine::Get().RealTime() + m_Options.retrySeconds;
         m_bRefreshing = false;
         auto waiters = std::move(m_ListOfRefreshWaiter);
         m_ListOfRefreshWaiter.clear();
@@ -166,6 +168,7 @@ void ServerAccountService::SignOut() { Forget(); }
 
 void ServerAccountService::Tick() {
     if (m_bRefreshing || m_sIdToken.empty() || m_sRefreshToken.empty()) return;
-    if (Engine::Get().RealTime() < m_dIdTokenExpiry - m_Options.refreshAheadSeconds) return;
+    double now = Engine::Get().RealTime();
+    if (now < m_dIdTokenExpiry - m_Options.refreshAheadSeconds || now < m_dAutoRefreshAt) return;
     Refresh(nullptr);
 }

@@ -19,6 +19,7 @@ public:
         std::string baseUrl;      // e.g. "http://127.0.0.1:8080"; "/auth/…" is appended
         std::string accountFile;  // empty = {persistent}/account.json
         double refreshAheadSeconds = 300;  // refresh this long before the ID token expires
+        double retrySeconds = 30;          // after a failed refresh, wait this long to try again
     };
     explicit ServerAccountService(Options options);
 
@@ -48,6 +49,7 @@ private:
     std::string m_sRefreshToken;
     std::string m_sIdToken;
     double m_dIdTokenExpiry = 0;  // Engine::RealTime() seconds
+    double m_dAutoRefreshAt = 0;  // no background refresh before this time
     // Changes at every sign-out, so answers to calls made before it are dropped.
     uint64_t m_nGeneration = 0;
     bool m_bRefreshing = false;

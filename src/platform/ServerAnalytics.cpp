@@ -29,15 +29,27 @@ void ServerAnalytics::LogEvent(const std::string& name, const std::vector<Analyt
     }
 
     if (m_Options.baseUrl.empty()) return;
+    m_Queue.push_back(Json{{"name", name}, {"params", params}}.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (!m_bSending) SendNext();
+}
+
+void ServerAnalytics::SendNext() {
+    if (m_Queue.empty()) {
+        m_bSending = false;
+        return;
+    }
+    m_bSending = true;
     HttpRequest::Options o;
     o.method = "POST";
     o.url = m_Options.baseUrl + "/analytics/event";
     o.contentType = "application/json";
-    o.body = Json{{"name", name}, {"params", params}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    o.body = std::move(m_Queue.front());
+    m_Queue.pop_front();
     std::string token = m_Options.accountIdToken ? m_Options.accountIdToken() : "";
     if (!token.empty()) o.headers.push_back({"Authorization", "Bearer " + token});
-    PlatformPump::Send(std::move(o), [](HttpRequest& request) {
+    PlatformPump::Send(std::move(o), [this, life = std::weak_ptr<int>(m_Life)](HttpRequest& request) {
         if (!request.Error().empty())
             Log::WarningOnce("ServerAnalytics:send", "ServerAnalytics::LogEvent", "the analytics sink did not take an event: " + request.Error());
+        if (!life.expired()) SendNext();
     });
 }

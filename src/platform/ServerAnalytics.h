@@ -1,11 +1,13 @@
 #pragma once
 #include "platform/AnalyticsService.h"
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 // Analytics of this machine: every event goes to nightmark-server's sink (/analytics/event,
 // with the account's ID token when there is one) and is appended to a local JSON-lines log,
-// one {"time", "uid", "name", "params"} object per line.
+// one {"time", "uid", "name", "params"} object per line. Events are sent one at a time, in order.
 class ServerAnalytics : public AnalyticsService {
 public:
     struct Options {
@@ -20,6 +22,11 @@ public:
     const std::string& LogFile() const { return m_Options.logFile; }
 
 private:
+    void SendNext();
+
     Options m_Options;
     std::string m_sUid;
+    std::deque<std::string> m_Queue;  // bodies not yet sent
+    bool m_bSending = false;
+    std::shared_ptr<int> m_Life = std::make_shared<int>(0);
 };

@@ -1,7 +1,15 @@
 #include "screens/Initialization.h"
 
 #include "content/ResourceManager.h"
+#include "core/DeploymentSettings.h"
+#include "platform/PlatformServices.h"
+#include "services/AchievementManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/ZpFacebook.h"
+#include "services/ZpTwitter.h"
+#include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
+#include "screens/UITitle.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
@@ -82,13 +90,19 @@ void Initialization::ReadyToStart() {
 void Initialization::StartServices() {
     FirebaseManager* firebase = FirebaseManager::Instance();
     firebase->Initialization();
-    // The social clients (Twitter, then Facebook) and the two offerwalls (Tapjoy "Cash",
-    // IronSource "DefaultOfferWall" with firebase->GetUUID()) are initialised here as they join.
+    const DeploymentSettings& deploy = DeploymentSettings::Current();
+    ZpTwitter::Instance()->Initialization(deploy.TWITTER_URL, deploy.TWITTER_OAUTH_TOKEN, deploy.TWITTER_OAUTH_TOKEN_SECRET,
+                                          deploy.TWITTER_CONSUMER_KEY, deploy.TWITTER_CONSUMER_SECRET, deploy.APP_ID);
+    ZpFacebook::Instance()->Initialization(deploy.FACEBOOK_ID, deploy.FACEBOOK_APP_ID, deploy.FACEBOOK_PAGE_URL);
+    // The two offerwalls (Tapjoy "Cash", IronSource "DefaultOfferWall" with firebase->GetUUID())
+    // are initialised here as they join.
+    InstallProtocolHooks();
 
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
-    // The notice slot, quit banner and asset direction pools join with their screens.
+    pools->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
+    // The notice slot and quit banner pools join with their screens.
 
     DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
     UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });
@@ -96,12 +110,28 @@ void Initialization::StartServices() {
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
     gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-    // The title screen is pushed here and notified CheckValidClient.
+    gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    gm->Notify<UITitle>(UITitle::kNOTIFY::CheckValidClient);
 
     gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);
     gm->OnParticleEventOnTouch<UITouchEffect>();
     NetworkManager::Instance()->Initialization();
     m_bStarted = true;
+}
+
+void Initialization::InstallProtocolHooks() {
+    // What the game-server protocol reports to the layers above it.
+    NetworkManager::Hooks& h = NetworkManager::GetHooks();
+    h.reportAchievement = [](kACHIEVEMENT key) { AchievementManager::Instance()->ReportProgress(key); };
+    h.setAchievementLogin = [](bool login) { AchievementManager::Instance()->SetLogin(login); };
+    h.logInfoPlay = [](int64_t time, int clover, int key) {
+        AnalyticsManager::Instance()->InfoPlay(time, clover, key);
+    };
+    h.providerSignOut = [](kLOGIN_TYPE type) {
+        if (type == kLOGIN_TYPE::Twitter) ZpTwitter::Instance()->SignOut();
+        else if (type == kLOGIN_TYPE::Facebook) ZpFacebook::Instance()->SignOut();
+        else if (type == kLOGIN_TYPE::Google && PlatformServices::Google()) PlatformServices::Google()->SignOut();
+    };
 }
 
 void Initialization::ReadyToBundle() {

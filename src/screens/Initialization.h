@@ -15,6 +15,8 @@ public:
     void OnCreate() override;
     void ReadyToStart();
     void ReadyToBundle();
+    // Connects the game-server protocol to the achievement, analytics and social clients.
+    static void InstallProtocolHooks();
     void DisposeObject() override {}
     // True once ReadyToStart has pushed the run-long layers (tests, automation).
     bool IsStarted() const { return m_bStarted; }

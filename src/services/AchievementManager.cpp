@@ -14,11 +14,12 @@ void AchievementManager::Initialization(const std::vector<std::string>& keys, co
         Log::Error("AchievementManager::Initialization", "[ AchievementManager::Initialization ] not same params length");
         return;
     }
-    if (m_DicOfAchievementId.empty())
-        for (size_t i = 0; i < keys.size(); ++i) m_DicOfAchievementId.emplace_back(keys[i], achievementIds[i]);
-    if (!m_IsLogin) return;
     GoogleGameService* platform = PlatformServices::Google();
-    if (!platform) return;
+    if (m_DicOfAchievementId.empty()) {
+        for (size_t i = 0; i < keys.size(); ++i) m_DicOfAchievementId.emplace_back(keys[i], achievementIds[i]);
+        if (platform) platform->DefineAchievements(achievementIds);
+    }
+    if (!m_IsLogin || !platform) return;
     if (platform->IsAuthenticated()) return LoadAchievement(keys, achievementIds);
     platform->Authenticate([this, life = std::weak_ptr<int>(m_Life), keys, achievementIds](bool ok) {
         if (!life.expired() && ok) LoadAchievement(keys, achievementIds);

@@ -1,7 +1,9 @@
 #include "services/PushManager.h"
 
+#include "core/TextManager.h"
 #include "data/DataManager.h"
 #include "engine/Random.h"
+#include "net/NetworkManager.h"
 #include "services/AndroidManager.h"
 
 namespace {
@@ -19,7 +21,9 @@ constexpr Reminder kREMINDERS[] = {
 constexpr int kTEXT_INVESTIGATION_FIRST = 51038;  // four variants
 constexpr const char* kTITLE = "Nightmark";
 
-std::string BundleText(int code) { return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : std::string(); }
+std::string BundleText(int code) {
+    return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : TextManager::Instance()->GetBundleText(code);
+}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
@@ -30,7 +34,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 void PushManager::AddLocalPush() {
     for (const auto& r : kREMINDERS) AddLocalPush(r.id, BundleText(r.text), r.delay);
 
-    float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : 0.f;
+    float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : NetworkManager::Instance()->GetInvestigationRemainTime();
     if (!(remain > 0)) return;
     std::string body = BundleText(kTEXT_INVESTIGATION_FIRST + Random::Range(0, 4));
     if (body.find("{0}") != std::string::npos) body = ReplaceAll(body, "{0}", DataManager::Instance()->UserData().NICK);

@@ -17,8 +17,8 @@ public:
     // Cancels every reminder id, registered or not.
     void RemoveLocalPush();
 
-    // Wired at start-up: a bundle text by code, and the running investigation's remaining
-    // seconds (zero or less when none runs).
-    static inline std::function<std::string(int code)> s_GetBundleText;
+    // Replaced by tests: the running investigation's remaining seconds (the game-server
+    // protocol's unless replaced) and the reminder texts (the bundle text table's).
     static inline std::function<float()> s_GetInvestigationRemainTime;
+    static inline std::function<std::string(int code)> s_GetBundleText;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The five stage layers the script player drives, and the developer overlay. Each story screen
-// derives from one of these and implements its UpdateUI.
+// The five stage layers the script player drives (the talk box in UIBaseTalkBox.h), and the
+// developer overlay. Each story screen derives from one of these and implements its UpdateUI.
 #include "core/UIBaseCVNLayer.h"
+#include "story/UIBaseTalkBox.h"
 #include "story/records/VN_EPISODE_DATA.h"
 
 #include <functional>
@@ -21,12 +22,6 @@ public:
 class UIBaseCutScene : public UIBaseCVNLayer {
 public:
     virtual void UpdateUI(const VN_CUTSCENE_DATA& data) = 0;
-};
-
-class UIBaseTalkBox : public UIBaseCVNLayer {
-public:
-    // Runs callback once, when the text has finished.
-    virtual void UpdateUI(const VN_CHARACTER_DATA& characterData, const VN_TALKBOX_DATA& talkData, std::function<void()> callback) = 0;
 };
 
 template <class TSelect>

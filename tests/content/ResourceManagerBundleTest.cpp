@@ -5,7 +5,16 @@
 #include "engine/AssetBundle.h"
 #include "engine/FileUtil.h"
 #include "engine/render/Texture.h"
+#include "content/BundleSpriteInitializer.h"
+#include "content/BundleTextureInitializer.h"
+#include "content/UIAssetDirection.h"
+#include "core/PoolManager.h"
+#include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/ui/UIAtlas.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UITexture.h"
 #include "support/GameFixture.h"
 
 #include <SDL.h>
@@ -32,6 +41,7 @@ protected:
         std::string png = TinyPng();
         Hold("imagechoice", {{"Pre/Textures/ImageChoice/DOOR.png", png}});
         Hold("scripts", {{"Pre/Scripts/VALUE.json", R"([{"INDEX":51002,"VALUE":30}])"}});
+        Hold("bg", {{"Pre/Textures/BG/ROOF.png", png}});
         Hold("atlas", {{"Pre/Atlas/Char_3.prefab", R"({"sheet":"Atlas/Char_3.png","sprites":[{"name":"char","x":0,"y":0,"w":4,"h":2}]})"},
                        {"Pre/Atlas/Char_3.png", png},
                        {"Pre/Atlas/NoSheet.prefab", R"({"sprites":[]})"}});
@@ -65,4 +75,35 @@ TEST_F(ResourceBundleTest, ContentTablesReadThroughTheLoaderAndSwitchOffLeavesBu
     EXPECT_TRUE(UtilManager::Instance()->ParseToBundleData<VALUE_DATA>(kBUNDLE::Scripts, "Scripts/VALUE", ".json").empty());
     Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
     EXPECT_TRUE(rm->LoadResource<std::string>("Scripts/Korean/STRING_LOCAL"));  // built-ins still load
+}
+
+TEST_F(ResourceBundleTest, InitializersFillTheirWidgetsAndLeave) {
+    Node* root = Template::Instantiate("Prefabs/UI/Test/UIBundleFill", nullptr);
+    ASSERT_NE(root, nullptr);
+    Frames(1);
+    auto* sprite = root->Find("Sprite")->GetComponent<UISprite>();
+    ASSERT_TRUE(sprite->atlas);
+    EXPECT_EQ(sprite->spriteName, "char");
+    EXPECT_EQ(root->Find("Sprite")->GetComponent<BundleSpriteInitializer>(), nullptr);
+    EXPECT_NE(root->Find("NoSprite")->GetComponent<BundleSpriteInitializer>(), nullptr);  // nothing to fill: stays
+    EXPECT_TRUE(root->Find("Picture")->GetComponent<UITexture>()->mainTexture);
+    EXPECT_FALSE(root->Find("Missing")->GetComponent<UITexture>()->mainTexture);  // empty picture
+    EXPECT_EQ(root->Find("Missing")->GetComponent<BundleTextureInitializer>(), nullptr);
+}
+
+TEST_F(ResourceBundleTest, AssetDirectionShowsTheAmountAndGoesBackToItsPool) {
+    Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+    Resources::ClearCache();
+    Node::Create("UI Root")->SetTag("UIRoot");
+    PoolManager::Instance()->Initialization(kTAG::UIRoot);
+    PoolManager::Instance()->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
+    UIAssetDirection* d = PoolManager::Instance()->Pop<UIAssetDirection>();
+    ASSERT_NE(d, nullptr);
+    d->UpdateUI(2000, -3);
+    EXPECT_TRUE(d->GetNode()->ActiveSelf());
+    EXPECT_EQ(d->m_LabelQTY->GetText(), "-3");
+    EXPECT_EQ(d->m_SpriteIcon->spriteName, "ITEM_2000");
+    Frames(90);  // the float animation ends and gives it back
+    EXPECT_EQ(PoolManager::Instance()->IdleCount("UIAssetDirection"), 1);
+    EXPECT_FALSE(d->GetNode()->ActiveSelf());
 }

@@ -1,5 +1,7 @@
 #include "core/EventManager.h"
+#include "content/UIValidClient.h"
 #include "core/GameManager.h"
+#include "screens/UITitle.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
 #include "core/TextManager.h"
@@ -88,7 +90,9 @@ TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartOnTheSecondFrameAfterItPops) {
     EXPECT_TRUE(gm->HasKey<UINetworkProgress>());
     EXPECT_TRUE(gm->HasKey<UIBasePopup>());
     EXPECT_FALSE(gm->IsActive<UIBasePopup>());
-    EXPECT_EQ(gm->GetTopLayer(), nullptr);
+    // The title screen is up and has started the client check.
+    EXPECT_TRUE(gm->HasKey<UITitle>());
+    EXPECT_TRUE(gm->IsTop<UIValidClient>());
     ASSERT_NE(gm->GetSoundEventOnTouch(), nullptr);
     EXPECT_EQ(gm->GetSoundEventOnTouch()->FILENAME, "btn003MenuSelect");
     EXPECT_FLOAT_EQ(gm->GetSoundEventOnTouch()->VOLUME, 0.7f);

@@ -88,6 +88,8 @@ public:
     std::vector<std::pair<std::string, double>> reports;
     std::vector<std::function<void(bool)>> pendingReports;  // answered by the test
     int loads = 0, shows = 0;
+    std::vector<std::string> defined;
+    void DefineAchievements(const std::vector<std::string>& ids) override { defined = ids; }
 
     void Configure(const Config& c) override { config = c; }
     void SetDebugLog(bool e) override { debugLog = e; }

@@ -64,6 +64,18 @@ std::vector<SpriteDef> Sprites() {
              c.Crescent(x + 128.0f, y + 128.0f, 92, 38, -22, 80, Rgba::Hex(kMoon));
          }},
         {"divider", 8, 2, 0, [](Canvas& c, int x, int y) { c.Rect(x, y, 8, 2, Rgba::Hex(kMoon, 0.35f)); }},
+        // Story talk boxes: a paper box for conversation, a night glass box for monologue.
+        {"talkbox_02", 96, 96, 36,
+         [](Canvas& c, int x, int y) {
+             c.RoundRect(x, y, 96, 96, 30, Rgba::Hex(0xFBF9F4), Rgba::Hex(0xE9E4D8));
+             c.RoundRectOutline(x, y, 96, 96, 30, 3, Rgba::Hex(kAmber, 0.85f));
+         }},
+        {"talkbox_03", 96, 96, 36,
+         [](Canvas& c, int x, int y) {
+             c.RoundRect(x, y, 96, 96, 30, Rgba::Hex(kNavy, 0.86f), Rgba::Hex(kNavy, 0.92f));
+             c.RoundRectOutline(x, y, 96, 96, 30, 2, Rgba::Hex(kMoon, 0.35f));
+         }},
+        {"nametag", 64, 56, 26, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 64, 56, 26, Rgba::Hex(0xF0B75A), Rgba::Hex(kAmber)); }},
     };
 }
 

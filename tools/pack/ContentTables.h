@@ -1,5 +1,8 @@
 #pragma once
-// The content tables the tool reads besides the story records, as the game reads them.
+// The content tables the tool reads besides the story records: the game's own records, and
+// the two the game keeps elsewhere.
+#include "data/CharacterConstants.h"
+#include "data/records/TableRecords.h"
 #include "engine/meta/Math.h"
 #include "engine/meta/Record.h"
 
@@ -9,41 +12,17 @@
 
 namespace pack {
 
-struct VALUE_DATA {
-    int INDEX = 0;
-    int VALUE = 0;
-    NM_RECORD(VALUE_DATA, INDEX, VALUE)
-};
-
-// Rows of the text tables and of the credits.
-struct STRING_DATA {
-    int INDEX = 0;
-    std::string STRING;
-    NM_RECORD(STRING_DATA, INDEX, STRING)
-};
-
-struct ITEM_DATA {
-    int INDEX = 0;
-    int QTY = 0;
-    NM_RECORD(ITEM_DATA, INDEX, QTY)
-};
-
-struct SHOP_DATA {
-    int INDEX = 0;
-    int TAB = 0;
-    int ACTIVE = 0;
-    int ACTIVE_CONDITION = 0;
-    int SORT_ORDER = 0;
-    int64_t STDT = 0;
-    int64_t EDDT = 0;
-    int MAX_PURCHASE = 0;
-    std::vector<ITEM_DATA> ITEM;
-    int AOS_ID = 0;
-    int IOS_ID = 0;
-    int ADS = 0;
-    NM_RECORD(SHOP_DATA, INDEX, TAB, ACTIVE, ACTIVE_CONDITION, SORT_ORDER, STDT, EDDT, MAX_PURCHASE, ITEM, AOS_ID,
-              IOS_ID, ADS)
-};
+using ::ACHIEVEMENT_DATA;
+using ::CUTSCENE_PHOTO_DATA;
+using ::INVESTIGATION_REWARD_DATA;
+using ::ITEM_DATA;
+using ::POS_DATA;
+using ::PROFILE_COMMENT_DATA;
+using ::PROFILE_DATA;
+using ::REVIEW_DATA;
+using ::SHOP_DATA;
+using ::STRING_DATA;
+using ::VALUE_DATA;
 
 struct BASE_AD_DATA {
     std::string AOS_URL;
@@ -57,51 +36,6 @@ struct BASE_AD_DATA {
     int ITEM_QTY = 0;
     NM_RECORD(BASE_AD_DATA, AOS_URL, IOS_URL, IMAGE_NAME, BANNER_NAME, BUNDLE_NAME, AOS_SCHEME, IOS_SCHEME, ITEM_CODE,
               ITEM_QTY)
-};
-
-struct PROFILE_COMMENT_DATA {
-    int CODE = 0;
-    int STRING = 0;
-    NM_RECORD(PROFILE_COMMENT_DATA, CODE, STRING)
-};
-
-struct PROFILE_DATA {
-    int CHAR_CODE = 0;
-    std::vector<PROFILE_COMMENT_DATA> COMMENT;
-    NM_RECORD(PROFILE_DATA, CHAR_CODE, COMMENT)
-};
-
-struct CUTSCENE_PHOTO_DATA {
-    int INDEX = 0;
-    int CUT_NAME = 0;
-    NM_RECORD(CUTSCENE_PHOTO_DATA, INDEX, CUT_NAME)
-};
-
-struct INVESTIGATION_REWARD_DATA {
-    int INDEX = 0;
-    ITEM_DATA REWARD;
-    NM_RECORD(INVESTIGATION_REWARD_DATA, INDEX, REWARD)
-};
-
-struct REVIEW_DATA {
-    int STRING = 0;
-    int CHAR_CODE = 0;
-    int ANS_YES = 0;
-    int ANS_NO = 0;
-    NM_RECORD(REVIEW_DATA, STRING, CHAR_CODE, ANS_YES, ANS_NO)
-};
-
-struct ACHIEVEMENT_DATA {
-    int INDEX = 0;
-    std::string AOS_ID;
-    std::string IOS_ID;
-    NM_RECORD(ACHIEVEMENT_DATA, INDEX, AOS_ID, IOS_ID)
-};
-
-struct POS_DATA {
-    int CODE = 0;
-    Vector2 POS;
-    NM_RECORD(POS_DATA, CODE, POS)
 };
 
 // "Object/CharacterConstants.asset": the face position of each character in the talk box.

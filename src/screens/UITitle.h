@@ -1,0 +1,31 @@
+#pragma once
+#include "core/ZpLayer.h"
+
+// The first screen after the logo: runs the validation and download screen, then signs the
+// player in (automatically with the provider used last time, or through the buttons), and on
+// success hands over to the lobby. Also where the player lands after signing out.
+class UITitle : public ZpLayer {
+    NM_TYPE(UITitle)
+public:
+    NM_NESTED_ENUM(kNOTIFY, SignInSuccess, SignInFailure, SignOut, CheckValidClient, ValidClient)
+
+    void Initialization() override;
+    void Notify(const EnumValue& value) override;
+    void OnEscapeEvent() override;
+
+    void OnBtnSignInGuest();
+    void OnSignInGuestYes();
+    void OnBtnSignInGoogle();
+    void OnBtnSignInGameCenter();
+    void OnBtnSignInFacebook();
+    void OnBtnSignInTwitter();
+
+private:
+    void SetButtonsShown(bool shown);
+    void SignIn(int loginType);
+    void ResSignInSuccess();
+
+    Ref<Node> m_RootOfButtons;
+    Ref<Node> m_RootOfGoogle;
+    Ref<Node> m_RootOfGameCenter;
+};

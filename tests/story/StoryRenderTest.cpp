@@ -1,0 +1,100 @@
+#include "engine/render/Font.h"
+#include "engine/render/SDLRenderer.h"
+#include "story/StoryScreenFixture.h"
+#include "story/UIScriptLog.h"
+
+#include <cstdlib>
+
+using namespace story_test;
+
+namespace {
+// Pixels of a saved frame inside a rectangle (image pixels, origin top-left) that `match`.
+int Count(const std::string& png, SDL_Rect r, const std::function<bool(uint8_t, uint8_t, uint8_t)>& match) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (!raw) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    int count = 0;
+    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
+            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            if (match(p[0], p[1], p[2])) ++count;
+        }
+    SDL_FreeSurface(s);
+    return count;
+}
+
+bool Ink(uint8_t r, uint8_t g, uint8_t b) { return r < 90 && g < 90 && b < 120; }
+bool Amber(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 130 && g < 200 && b < 110; }
+bool Light(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
+
+class StoryRenderTest : public StoryScreenFixture {
+protected:
+    // $NM_SCREENSHOT_DIR when set (to look at the frames), else the test's data folder.
+    std::string ShotPath(const std::string& name) {
+        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
+        std::string base = dir && *dir ? dir : m_sDataDir;
+        FileUtil::MakeDirs(base);
+        return FileUtil::Join(base, name + ".png");
+    }
+};
+}  // namespace
+
+TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    Load(R"([{"INDEX":1,"BG":{"BG_IMG":"ROOF"},"CHARACTER":{"CHAR_STAND":1,"CHAR_CODE":3,"CHAR_FACE":2}}])",
+         R"([{"INDEX":1,"SCRIPT":"이 골목에서 [E9A23B]마지막으로[-] 그 사람을 본 게 언제였지? 기억나는 대로 전부 말해 줘."}])");
+    d->Play();
+    Run(3.2f);  // about a dozen characters typed
+    EXPECT_TRUE(talk->IsTyping());
+    renderer.Render();
+    std::string shot = ShotPath("story-typing");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    // The paper box at the bottom carries ink text; the amber name tag sits on its edge.
+    EXPECT_GT(Count(shot, {60, 1000, 600, 120}, Ink), 200);
+    EXPECT_GT(Count(shot, {40, 962, 200, 44}, Amber), 2000);
+    // The standing figure's coat fills the middle above the box.
+    EXPECT_GT(Count(shot, {260, 700, 200, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 60 && r < 90 && b > 110 && b < 135; }),
+              10000);
+    // The option bar's captions at the top.
+    EXPECT_GT(Count(shot, {0, 20, 720, 90}, Light), 100);
+
+    // The heroine answers from inside the box; the finished line ends with the mark.
+    VN_TALKBOX_DATA line;
+    line.SCRIPT = "그날 밤엔… 아무도 못 봤어요.\\n정말이에요.";
+    talk->EnableDirection = true;
+    talk->UpdateUI({1, 1, 3}, line, nullptr);
+    talk->FinishDirection();
+    Frames(20);
+    renderer.Render();
+    std::string heroine = ShotPath("story-heroine");
+    ASSERT_TRUE(renderer.SaveScreenshot(heroine));
+    EXPECT_EQ(talk->TextLine(), 1);
+    // Her portrait stands in the right part of the box, where the narrower text leaves room.
+    EXPECT_GT(Count(heroine, {470, 1000, 160, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 120 && g < 80 && b > 70 && b < 100; }),
+              3000);
+}
+
+TEST_F(StoryRenderTest, ReadingLog) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    Load(R"([{"INDEX":1,"BG":{"BG_IMG":"ROOF"}}])", R"([{"INDEX":1,"SCRIPT":"…"}])");
+    d->Play();
+    d->AddLog(0, "자정이 가까운 시각, 옥상 문은 열려 있었다.");
+    d->AddLog(3, "여기서 뭘 하고 있었지?");
+    d->AddLog(1, "그냥… 바람 쐬러 나왔어요. 오늘따라 잠이 오지 않아서요.");
+    d->AddLog(3, "어젯밤 [E9A23B]11시[-]쯤에도 여기 있었나?");
+    d->AddLog(1, "아니요. 그 시간엔 방에 있었어요. 관리인 아저씨가 봤을 거예요.");
+    d->AddLog(4, "난 아무것도 못 봤소. 그날은 일찍 잤으니까.");
+    option->OnBtnLog();
+    Frames(2);
+    renderer.Render();
+    std::string shot = ShotPath("story-log");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    // Title at the top, cards with light text down the list.
+    EXPECT_GT(Count(shot, {200, 40, 320, 80}, Light), 300);
+    EXPECT_GT(Count(shot, {40, 300, 640, 600}, Light), 2000);
+}
