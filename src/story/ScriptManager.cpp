@@ -16,6 +16,7 @@
 #include "engine/meta/RecordJson.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/Camera.h"
+#include "net/DownloadManager.h"
 #include "net/NetworkManager.h"
 #include "story/UIBackground.h"
 #include "story/UICharacter.h"
@@ -174,6 +175,7 @@ void ScriptManager::ShowContentFault() {
 
 void ScriptManager::PlayGame(bool _linkStory, int _index) {
     m_bPause = false;
+    m_bFinishing = false;
     SoundManager::Instance()->StopBGM(true);
     if (_linkStory) {
         Play();
@@ -345,16 +347,10 @@ void ScriptManager::SelectIndex(int _moveIndex, int _dirIndex) {
     if (!MoveToNext(_moveIndex + 1, label ? label->SCRIPT_TYPE : 0)) FinishEpisode(false);
 }
 
+// The argument is reported as it is: the choice layer passes the taken row's SELECT_INDEX, which
+// tells the rows of one group apart.
 void ScriptManager::SelectAnalytics(const char* kind, int selectCode) {
-    auto& report = GetHooks().selectAnalytics;
-    if (!report) return;
-    int selectIndex = 0;
-    for (const auto& s : m_ListOfSelectData)
-        if (s.SELECT_CODE == selectCode) {
-            selectIndex = s.SELECT_INDEX;
-            break;
-        }
-    report(kind, GetCurrentDirectionIndex(), m_nIndex, selectIndex);
+    if (auto& report = GetHooks().selectAnalytics) report(kind, GetCurrentDirectionIndex(), m_nIndex, selectCode);
 }
 void ScriptManager::SelectImgPurchaseAnalytics(int selectCode) { SelectAnalytics("SelectImgPurchase", selectCode); }
 void ScriptManager::SelectImgChoiceAnalytics(int selectCode) { SelectAnalytics("SelectImgChoice", selectCode); }
@@ -387,6 +383,7 @@ void ScriptManager::SetNextDirectionIndex(int _dirIndex) {
 }
 
 void ScriptManager::Reset() {
+    m_bFinishing = false;
     Hide();
     m_CurrentDirectionSeqData.reset();
     DisposeState();
@@ -477,7 +474,20 @@ void ScriptManager::CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLi
 
 // ---- the end of a story ----
 
+bool ScriptManager::IsFinishPending() const {
+    if (!m_bFinishing) return false;
+    DownloadManager* dm = DownloadManager::Instance();
+    if (dm->QueueCount() > 0 || dm->IsDownloading()) return true;
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    return popup && popup->GetNode()->ActiveSelf();
+}
+
 void ScriptManager::FinishEpisode(bool _giveUp) {
+    // The player reports the end on every touch (every frame in auto mode) until the story
+    // closes; the end is handled once while its request or popup is open. After a refused
+    // request and its error popup, the next touch tries again.
+    if (IsFinishPending()) return;
+    m_bFinishing = true;
     if (m_bReplay) {
         DisposeUI();
         return;
@@ -581,6 +591,7 @@ void ScriptManager::CancelBadEnding() {
 }
 
 void ScriptManager::DisposeUI() {
+    m_bFinishing = false;
     if (auto& hide = GetHooks().hideBanner) hide();
     ClearLogs();
     DisposeState();

@@ -136,6 +136,7 @@ private:
     void ShowLobby();
     void SelectAnalytics(const char* kind, int selectCode);
     void ReleaseFocus();
+    bool IsFinishPending() const;
 
     bool m_bPause = false;
     std::vector<DIRECTION_SEQ_DATA> m_ListOfDirectionSeq;
@@ -145,6 +146,7 @@ private:
     kTYPE m_Type = kTYPE::None;
     Ref<Camera> m_Camera;
     bool m_bReplay = false;
+    bool m_bFinishing = false;  // the end of the current story is being handled
     std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
     std::optional<Event<bool>::Id> m_FocusSubscription;
 };

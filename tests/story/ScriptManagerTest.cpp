@@ -140,6 +140,12 @@ protected:
     // Requests sent since the last Mark().
     size_t Requests() const { return Pending() - m_nMark; }
     void Mark() { m_nMark = Pending(); }
+    // Forgets the queued requests, as if their answers had come.
+    void DropRequests() {
+        DownloadManager::Instance()->DisposeObject();
+        DownloadManager::Instance()->SetEnabled(false);
+        Mark();
+    }
     static size_t Pending() { return DownloadManager::Instance()->QueueCount() + (DownloadManager::Instance()->IsDownloading() ? 1 : 0); }
     size_t m_nMark = 0;
     // Closes the entry popup as its animation would.
@@ -438,6 +444,16 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
         ++videos;
         done(results[0]);
     };
+    // With the remove-ad item the popup retries without a video.
+    User().ITEM.push_back({Constants::kITEM_REMOVE_AD, 1});
+    sm->FinishEpisode(false);
+    EXPECT_EQ(PopupText(), "다시 도전할까요?");
+    popup->OnBtnYes();
+    EXPECT_EQ(videos, 0);
+    EXPECT_EQ(Requests(), 1u);
+    DropRequests();
+    // Without it a video comes first.
+    User().ITEM.clear();
     sm->FinishEpisode(false);
     EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
     // A cancelled video brings the popup back; nothing is sent.
@@ -449,15 +465,32 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
     // A watched video retries: the bad ending is reported.
     results[0] = ScriptManager::kVIDEO_RESULT::Rewarded;
     popup->OnBtnYes();
-    EXPECT_EQ(Requests(), 1u);
-    // With the remove-ad item the popup retries without a video.
-    Mark();
-    User().ITEM.push_back({Constants::kITEM_REMOVE_AD, 1});
-    sm->FinishEpisode(false);
-    EXPECT_EQ(PopupText(), "다시 도전할까요?");
-    popup->OnBtnYes();
     EXPECT_EQ(videos, 2);
     EXPECT_EQ(Requests(), 1u);
+}
+
+TEST_F(ScriptManagerTest, EpisodeEndIsSentOnceAndAgainOnlyAfterTheRefusalWasSeen) {
+    // No server here: every request is refused, with the network error popup.
+    int sent = 0;
+    DownloadManager::Instance()->SetEnabled(true);
+    DownloadManager::Instance()->SetOnConnected([&](bool started) { sent += started ? 1 : 0; });
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    sm->SetAuto(kAUTO::FastAuto);
+    for (int i = 0; i < 300 && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Frames(1);
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    select->EnableDirection = false;
+    sm->SelectIndex(5, 0);
+    for (int i = 0; i < 300 && !popup->GetNode()->ActiveSelf(); ++i) Frames(1);
+    ASSERT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_EQ(sm->GetCurrentIndex(), 7);
+    Frames(30);  // the player reports the end on every idle frame
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(User().FOLLOWING.COMPLETE_STORY, std::vector<int>{10});
+    EXPECT_TRUE(sm->IsPlay()) << "the story stays behind the error";
+    popup->OnBtnConfirm();
+    Frames(3);
+    EXPECT_EQ(sent, 2) << "the next report tries again";
 }
 
 TEST_F(ScriptManagerTest, ClosingShowsCreditsAfterAHappyEndingButNotAfterAReplay) {
@@ -549,6 +582,52 @@ TEST_F(ScriptManagerTest, SideStoryUsesItsOwnRecordAndResumesThere) {
     EXPECT_EQ(User().SIDE_FOLLOWING.SELECT, std::vector<int>{500});
     EXPECT_TRUE(User().FOLLOWING.SELECT.empty());
     EXPECT_FALSE(sm->PlaySideStory(999));
+}
+
+TEST_F(ScriptManagerTest, StartReportsAFreshStoryAndShowsTheBannerUnlessAdsAreRemoved) {
+    struct Case {
+        int savedIndex;
+        bool removeAd;
+        int starts, banners;
+    };
+    const Case cases[] = {{0, false, 1, 1}, {10, false, 0, 1}, {0, true, 1, 0}};
+    for (const Case& c : cases) {
+        int starts = 0, banners = 0;
+        ScriptManager::GetHooks().storyStart = [&](int dir) { starts += dir == 10 ? 1 : 100; };
+        ScriptManager::GetHooks().showBanner = [&] { ++banners; };
+        User().FOLLOWING = {};
+        User().FOLLOWING.INDEX = c.savedIndex;
+        User().FOLLOWING.TYPE = 2;
+        User().ITEM.clear();
+        if (c.removeAd) User().ITEM.push_back({Constants::kITEM_REMOVE_AD, 1});
+        ASSERT_TRUE(c.savedIndex ? sm->PlayFollowingStory() : sm->PlayMainStory());
+        Enter();
+        EXPECT_EQ(starts, c.starts) << c.savedIndex << c.removeAd;
+        EXPECT_EQ(banners, c.banners) << c.savedIndex << c.removeAd;
+        sm->Reset();
+    }
+}
+
+TEST_F(ScriptManagerTest, AutoModeReachesTheOptionBarAndTheTalkBox) {
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    UIScript* talk = gm->GetObject<UIScript>();
+    sm->SetAuto(kAUTO::FastAuto);
+    EXPECT_TRUE(talk->IsFastAuto());
+    EXPECT_TRUE(gm->GetObject<UIScriptOption>()->GetNode()->Find("Root/BtnAuto/FastAuto")->ActiveSelf());
+    sm->SetAuto(kAUTO::None);
+    EXPECT_FALSE(talk->IsFastAuto());
+}
+
+TEST_F(ScriptManagerTest, SignOutDestroysTheDirectorAndItsProgressQueries) {
+    User().SYNTHESIS.COMPLETE_STORY = {201};
+    ASSERT_EQ(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_HAPPY_ENDING), 1);
+    NetworkManager::GetHooks().destroyStoryDirector();
+    Frames(1);
+    EXPECT_FALSE(ScriptManager::HasInstance());
+    EXPECT_EQ(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_HAPPY_ENDING), 0);
+    EXPECT_EQ(NetworkManager::GetHooks().storyType(), 0);
+    EXPECT_EQ(ScriptDirector::Current(), nullptr);
 }
 
 #ifdef NM_HAVE_SERVER
