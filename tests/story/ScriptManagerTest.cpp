@@ -12,6 +12,7 @@
 #include "core/UIFade.h"
 #include "data/DataManager.h"
 #include "engine/AssetBundle.h"
+#include "engine/FileUtil.h"
 #include "engine/Node.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -123,7 +124,7 @@ protected:
         DataManager::DestroyInstance();
         NetworkManager::DestroyInstance();
     }
-    static std::map<std::string, std::string> Content() {
+    virtual std::map<std::string, std::string> Content() const {
         return {{"Pre/Scripts/DIRECTION_SEQ.json", kDirections},
                 {"Pre/Scripts/ENDING_SEQ.json", kEndings},
                 {"Pre/Scripts/BAD_ENDING.json", R"([{"BAD_INDEX":9001,"SCEN_NUMBER":1},{"BAD_INDEX":9002,"SCEN_NUMBER":1},{"BAD_INDEX":9003,"SCEN_NUMBER":2}])"},
@@ -628,6 +629,53 @@ TEST_F(ScriptManagerTest, SignOutDestroysTheDirectorAndItsProgressQueries) {
     EXPECT_EQ(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_HAPPY_ENDING), 0);
     EXPECT_EQ(NetworkManager::GetHooks().storyType(), 0);
     EXPECT_EQ(ScriptDirector::Current(), nullptr);
+}
+
+namespace {
+// The sample story as the game ships it.
+class ScriptManagerSampleTest : public ScriptManagerTest {
+protected:
+    std::map<std::string, std::string> Content() const override {
+        std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
+        return files;
+    }
+};
+}  // namespace
+
+TEST_F(ScriptManagerSampleTest, EveryDirectionAndEndingOfTheSampleStoryCanBePlayed) {
+    std::vector<std::string> faults;
+    auto check = [&](int index, bool started) {
+        if (!started || popup->GetNode()->ActiveSelf() || sm->GetCurrentDirectionIndex() != index || !sm->IsPlay())
+            faults.push_back(std::to_string(index));
+        popup->Hide();
+        sm->Reset();
+        gm->Pop<UIEntryPopup>();
+        Frames(1);
+    };
+    ASSERT_FALSE(sm->EndingSeqList().empty());
+    ASSERT_GT(sm->GetBadEndingCount(), 0);
+    auto enter = [&](bool started) {
+        if (started && gm->HasKey<UIEntryPopup>()) Enter();
+        return started;
+    };
+    for (const auto& e : sm->EndingSeqList()) check(e.INDEX, enter(sm->EndingReplay(e.INDEX)));
+    for (const auto& d : sm->SideStorySeqList()) check(d.INDEX, enter(sm->PlaySideStory(d.INDEX)));
+    // Each episode of the round, prologue first, as the lobby asks for it.
+    for (int episode = 0; episode <= 7; ++episode) {
+        User().ROUND.MAIN_INDEX = episode;
+        if (!sm->PlayMainStory()) {
+            faults.push_back("episode " + std::to_string(episode));
+            continue;
+        }
+        Enter();
+        int index = sm->GetCurrentDirectionIndex();
+        check(index, index != 0);
+    }
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 #ifdef NM_HAVE_SERVER
