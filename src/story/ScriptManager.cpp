@@ -298,7 +298,9 @@ bool ScriptManager::PlaySideStory(int _index) {
         ShowContentFault();
         return true;
     }
-    int saved = DataManager::Instance()->UserData().SIDE_FOLLOWING.SCRIPT_INDEX;
+    // A position saved for another side story is not a place in this one.
+    const FOLLOWING_DATA& side = DataManager::Instance()->UserData().SIDE_FOLLOWING;
+    int saved = side.INDEX == _index ? side.SCRIPT_INDEX : 0;
     if (saved != 0) {
         m_bPause = false;
         PlayFollowing(saved);

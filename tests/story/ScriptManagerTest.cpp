@@ -573,7 +573,15 @@ TEST_F(ScriptManagerTest, GivingUpSavesThePositionFirst) {
 }
 
 TEST_F(ScriptManagerTest, SideStoryUsesItsOwnRecordAndResumesThere) {
+    // A position saved for another side story starts this one from its entry popup.
+    User().SIDE_FOLLOWING.INDEX = 31;
     User().SIDE_FOLLOWING.SCRIPT_INDEX = 2;
+    ASSERT_TRUE(sm->PlaySideStory(30));
+    EXPECT_TRUE(gm->HasKey<UIEntryPopup>());
+    sm->Reset();
+    gm->Pop<UIEntryPopup>();
+    Frames(1);
+    User().SIDE_FOLLOWING.INDEX = 30;
     ASSERT_TRUE(sm->PlaySideStory(30));
     Frames(1);
     EXPECT_EQ(sm->GetCurrentIndex(), 2);
