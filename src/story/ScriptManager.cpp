@@ -25,6 +25,7 @@
 #include "story/UIScriptLog.h"
 #include "story/UIScriptOption.h"
 
+#include <algorithm>
 #include <set>
 
 NM_REGISTER_COMPONENT(ScriptManager);
