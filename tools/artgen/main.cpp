@@ -1,6 +1,7 @@
 // artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json) and the built-in
 // sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) into OUTDIR. Output depends only on this code.
 #include "Canvas.h"
+#include "MailIcons.h"
 #include "Sounds.h"
 #include "data/records/Constants.h"
 
@@ -71,6 +72,11 @@ std::vector<SpriteDef> Sprites() {
              c.RoundRectOutline(x, y, 96, 96, 30, 2, Rgba::Hex(kMoon, 0.35f));
          }},
         {"nametag", 64, 56, 26, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 64, 56, 26, Rgba::Hex(0xF0B75A), Rgba::Hex(kAmber)); }},
+        // Mail: an unopened letter (sealed, amber) and an opened one; the two currencies.
+        {"letter_13", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, false); }},
+        {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
+        {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
+        {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
     };
 }
 
