@@ -19,10 +19,11 @@ static void Line(Canvas& c, float ax, float ay, float bx, float by, float width,
 }
 
 void Letter(Canvas& c, int x, int y, bool opened) {
+    y -= 10;  // the envelope sits in the middle of its cell, its open flap above it
     Rgba paper = Rgba::Hex(opened ? 0xC9C4D9 : 0xF4F1EA), edge = Rgba::Hex(opened ? 0x6E6A8A : 0xE9A23B);
     if (opened) {  // the flap stands open above the envelope
-        Line(c, x + 12.0f, y + 38.0f, x + 48.0f, y + 10.0f, 4, edge);
-        Line(c, x + 48.0f, y + 10.0f, x + 84.0f, y + 38.0f, 4, edge);
+        Line(c, x + 12.0f, y + 38.0f, x + 48.0f, y + 14.0f, 4, edge);
+        Line(c, x + 48.0f, y + 14.0f, x + 84.0f, y + 38.0f, 4, edge);
     }
     c.RoundRect(x + 10, y + 36, 76, 52, 8, paper, paper);
     c.RoundRectOutline(x + 10, y + 36, 76, 52, 8, 3, edge);
