@@ -75,8 +75,10 @@ bool UINotice::IsValid(const NOTICE_DATA& _data, int64_t t) {
 bool UINotice::IsNewNotice(const std::vector<NOTICE_DATA>& _list, int64_t t) {
     for (const NOTICE_DATA& notice : _list) {
         if (!IsValid(notice, t)) continue;
+        // A picture address that names no file can never be cached; it must not light the
+        // badge for good.
         std::string path = GetNoticeLocalPath(notice.IMAGE_PATH);
-        if (path.empty() || !FileUtil::Exists(path)) return true;
+        if (!path.empty() && !FileUtil::Exists(path)) return true;
     }
     return false;
 }

@@ -76,5 +76,19 @@ TEST_F(UIMailRenderTest, HeadlessFramesOfTheMailboxAndThePopupWithAttachments) {
     // The clover's green in the attachment row.
     auto green = [](int r, int g, int b) { return g > 150 && r < 140 && b < 160; };
     EXPECT_GT(CountPixels(popup, {150, 640 + 70 - 70, 420, 140}, green), 200);
+
+    // One mail read in full: its message, the time left and its attachments.
+    GameManager::Instance()->Pop<UIMailPopup>();
+    UIMailSlot* gift = nullptr;
+    for (UIMailSlot* s : mail->Slots())
+        if (!s->GetData().REWARD.empty()) gift = s;
+    ASSERT_NE(gift, nullptr);
+    gift->OnBtnShow();
+    ASSERT_TRUE(Until([&] { return GameManager::Instance()->GetObject<UIMailPopup>() != nullptr && Idle(); }));
+    Frames(30);
+    renderer.Render();
+    std::string detail = ShotPath("mail-popup-detail");
+    ASSERT_TRUE(renderer.SaveScreenshot(detail));
+    EXPECT_GT(CountPixels(detail, {150, 640 + 70 - 70, 420, 140}, green), 200);
 }
 #endif

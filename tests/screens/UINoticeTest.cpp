@@ -92,6 +92,8 @@ TEST_F(UINoticeTest, CacheNamesStayInsideTheNoticeCache) {
     EXPECT_EQ(UINotice::GetNoticeLocalPath("http://cdn/prefs.json"), cache + "prefs.json");
     for (const char* bad : {"", "http://cdn/", "http://cdn/..", "http://cdn/.png", "http://cdn/..\\x.png"})
         EXPECT_EQ(UINotice::GetNoticeLocalPath(bad), "") << bad;
+    EXPECT_FALSE(UINotice::IsNewNotice({Notice("http://cdn/")}, kNow));
+    EXPECT_TRUE(UINotice::IsNewNotice({Notice("http://cdn/"), Notice("http://cdn/later.png")}, kNow));
 }
 
 TEST_F(UINoticeTest, PicturesAreDownloadedOnceAndThenReadFromTheCacheWithoutNetwork) {
