@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-nanum fontconfig libfontconfig-dev
+  libvorbis-dev libespeak-ng-dev espeak-ng espeak-ng-data
   postgresql tzdata curl
 )
 

@@ -39,6 +39,10 @@ TEST(AssetRefs, NamesEachAssetOnceWithTheRowThatFirstAsksForIt) {
     ASSERT_NE(harbor, refs.end());
     EXPECT_EQ(harbor->file, "Scripts/E1.json");
     EXPECT_EQ(harbor->line, 2);
+    auto voice = std::find_if(refs.begin(), refs.end(), [](const pack::AssetRef& r) { return r.package == "Voice"; });
+    ASSERT_NE(voice, refs.end());
+    EXPECT_EQ(voice->text, "줄 2");  // what the voice says, and who, for the speech generator
+    EXPECT_EQ(voice->speaker, 5);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 Rgba Rgba::Hex(uint32_t rgb, float alpha) {
     return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
@@ -95,6 +98,140 @@ void Canvas::Crescent(float cx, float cy, float r, float ox, float oy, float cr,
 void Canvas::Rect(int x, int y, int w, int h, const Rgba& c) {
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i) Blend(i, j, c, 1);
+}
+
+void Canvas::Gradient(int x, int y, int w, int h, const Rgba& top, const Rgba& bottom) {
+    for (int j = y; j < y + h; ++j) {
+        Rgba c = top.Lerp(bottom, h > 1 ? static_cast<float>(j - y) / static_cast<float>(h - 1) : 0);
+        for (int i = x; i < x + w; ++i) Blend(i, j, c, 1);
+    }
+}
+
+void Canvas::Polygon(const std::vector<std::pair<float, float>>& pts, const Rgba& c) {
+    if (pts.size() < 3) return;
+    float x0 = pts[0].first, x1 = x0, y0 = pts[0].second, y1 = y0;
+    for (const auto& [px, py] : pts) x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+    int jx0 = std::max(0, static_cast<int>(std::floor(x0))), jx1 = std::min(m_nW - 1, static_cast<int>(std::ceil(x1)));
+    int jy0 = std::max(0, static_cast<int>(std::floor(y0))), jy1 = std::min(m_nH - 1, static_cast<int>(std::ceil(y1)));
+    std::vector<float> xs;
+    std::vector<float> cover(static_cast<size_t>(std::max(0, jx1 - jx0 + 1)));
+    for (int j = jy0; j <= jy1; ++j) {
+        std::fill(cover.begin(), cover.end(), 0.0f);
+        for (int sub = 0; sub < 4; ++sub) {
+            float sy = j + (sub + 0.5f) / 4;
+            xs.clear();
+            for (size_t k = 0; k < pts.size(); ++k) {
+                auto [ax, ay] = pts[k];
+                auto [bx, by] = pts[(k + 1) % pts.size()];
+                if ((ay <= sy) != (by <= sy)) xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < xs.size(); k += 2)
+                for (int i = jx0; i <= jx1; ++i) {
+                    // Four samples across the pixel.
+                    for (int sx = 0; sx < 4; ++sx) {
+                        float px = i + (sx + 0.5f) / 4;
+                        if (px >= xs[k] && px < xs[k + 1]) cover[static_cast<size_t>(i - jx0)] += 1.0f / 16;
+                    }
+                }
+        }
+        for (int i = jx0; i <= jx1; ++i) Blend(i, j, c, cover[static_cast<size_t>(i - jx0)]);
+    }
+}
+
+void Canvas::Line(float x0, float y0, float x1, float y1, float width, const Rgba& c) {
+    float r = width / 2, dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    int ja = static_cast<int>(std::min(y0, y1) - r - 2), jb = static_cast<int>(std::max(y0, y1) + r + 2);
+    int ia = static_cast<int>(std::min(x0, x1) - r - 2), ib = static_cast<int>(std::max(x0, x1) + r + 2);
+    for (int j = std::max(0, ja); j <= std::min(m_nH - 1, jb); ++j)
+        for (int i = std::max(0, ia); i <= std::min(m_nW - 1, ib); ++i) {
+            float px = i + 0.5f - x0, py = j + 0.5f - y0;
+            float t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0f, 1.0f) : 0;
+            Blend(i, j, c, Coverage(std::hypot(px - t * dx, py - t * dy) - r));
+        }
+}
+
+void Canvas::Ellipse(float cx, float cy, float rx, float ry, const Rgba& c) {
+    for (int j = std::max(0, static_cast<int>(cy - ry - 2)); j <= std::min(m_nH - 1, static_cast<int>(cy + ry + 2)); ++j)
+        for (int i = std::max(0, static_cast<int>(cx - rx - 2)); i <= std::min(m_nW - 1, static_cast<int>(cx + rx + 2)); ++i) {
+            float nx = (i + 0.5f - cx) / rx, ny = (j + 0.5f - cy) / ry;
+            float n = std::hypot(nx, ny);
+            // Distance in pixels, near enough for edges that are not too flat.
+            Blend(i, j, c, Coverage((n - 1) * std::min(rx, ry)));
+        }
+}
+
+void Canvas::Glow(float cx, float cy, float r, const Rgba& c) {
+    for (int j = std::max(0, static_cast<int>(cy - r)); j <= std::min(m_nH - 1, static_cast<int>(cy + r)); ++j)
+        for (int i = std::max(0, static_cast<int>(cx - r)); i <= std::min(m_nW - 1, static_cast<int>(cx + r)); ++i) {
+            float t = 1 - std::hypot(i + 0.5f - cx, j + 0.5f - cy) / r;
+            if (t > 0) Blend(i, j, c, t * t);
+        }
+}
+
+void Canvas::Vignette(float strength) {
+    float cx = m_nW / 2.0f, cy = m_nH / 2.0f, rmax = std::hypot(cx, cy);
+    for (int j = 0; j < m_nH; ++j)
+        for (int i = 0; i < m_nW; ++i) {
+            float t = std::hypot(i - cx, j - cy) / rmax;
+            Rgba& d = m_Pixels[static_cast<size_t>(j) * m_nW + i];
+            float k = 1 - strength * t * t;
+            d.r *= k, d.g *= k, d.b *= k;
+        }
+}
+
+namespace {
+const char* kFontPath = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+const char* kFallbackFontPath = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+TTF_Font* FontOf(int px) {
+    static std::map<int, TTF_Font*> fonts;  // kept for the life of the tool
+    if (auto it = fonts.find(px); it != fonts.end()) return it->second;
+    if (!TTF_WasInit() && TTF_Init() != 0) return fonts[px] = nullptr;
+    TTF_Font* f = TTF_OpenFont(kFontPath, px);
+    if (!f) f = TTF_OpenFont(kFallbackFontPath, px);
+    return fonts[px] = f;
+}
+}  // namespace
+
+bool Canvas::Text(int x, int y, const std::string& utf8, int px, const Rgba& c, bool centre) {
+    TTF_Font* font = FontOf(px);
+    if (!font || utf8.empty()) return false;
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!raw) return false;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return false;
+    int left = centre ? x - s->w / 2 : x;
+    auto* px8 = static_cast<const uint8_t*>(s->pixels);
+    for (int j = 0; j < s->h; ++j)
+        for (int i = 0; i < s->w; ++i) Blend(left + i, y + j, c, px8[j * s->pitch + i * 4 + 3] / 255.0f);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+void Canvas::Draw(const Canvas& src, int x, int y) {
+    for (int j = 0; j < src.m_nH; ++j)
+        for (int i = 0; i < src.m_nW; ++i) {
+            const Rgba& p = src.m_Pixels[static_cast<size_t>(j) * src.m_nW + i];
+            Blend(x + i, y + j, {p.r, p.g, p.b, 1}, p.a);
+        }
+}
+
+Canvas Canvas::Shrunk(int f) const {
+    Canvas out(std::max(1, m_nW / f), std::max(1, m_nH / f));
+    for (int j = 0; j < out.m_nH; ++j)
+        for (int i = 0; i < out.m_nW; ++i) {
+            Rgba sum;
+            for (int v = 0; v < f; ++v)
+                for (int u = 0; u < f; ++u) {
+                    const Rgba& p = m_Pixels[static_cast<size_t>(j * f + v) * m_nW + (i * f + u)];
+                    sum.r += p.r * p.a, sum.g += p.g * p.a, sum.b += p.b * p.a, sum.a += p.a;
+                }
+            Rgba& d = out.m_Pixels[static_cast<size_t>(j) * out.m_nW + i];
+            if (sum.a > 0) d = {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (f * f)};
+        }
+    return out;
 }
 
 bool Canvas::SavePNG(const std::string& path) const {

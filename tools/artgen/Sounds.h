@@ -10,5 +10,10 @@ constexpr int kRate = 22050;
 std::vector<float> Effect(const std::string& name, int index);
 // A calm looping theme in A minor, `seconds` long, ending where it begins.
 std::vector<float> Theme(float seconds);
+// A story sound named after what it depicts (rain, door, heartbeat, ...); an unknown name
+// falls back to Effect(name, index).
+std::vector<float> StoryEffect(const std::string& name, int index);
+// A looping music cue; the name picks key, tempo and colour (tense cues are darker and faster).
+std::vector<float> Loop(const std::string& name, float seconds);
 bool WriteWav(const std::string& path, const std::vector<float>& samples);
 }  // namespace Sounds

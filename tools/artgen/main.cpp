@@ -1,7 +1,11 @@
 // artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json) and the built-in
 // sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) into OUTDIR. Output depends only on this code.
+// artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
+// written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
+#include "ContentArt.h"
 #include "MailIcons.h"
+#include "Palette.h"
 #include "Sounds.h"
 #include "data/records/Constants.h"
 
@@ -11,10 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
-// The night palette.
-const uint32_t kNavy = 0x1B1D33, kInk = 0x2C2F50, kMoon = 0xF4F1EA, kAmber = 0xE9A23B, kBlood = 0xB23A48;
+using namespace Palette;
 
 struct SpriteDef {
     std::string name;
@@ -131,8 +136,29 @@ bool WriteSounds(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "content") {
+        ContentArt::Options o;
+        std::vector<std::string> rest(argv + 2, argv + argc);
+        bool extra = false;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--faces" && i + 1 < rest.size()) o.facePositions = rest[++i];
+            else if (o.list.empty()) o.list = rest[i];
+            else if (o.out.empty()) o.out = rest[i];
+            else extra = true;
+        }
+        if (extra || o.list.empty() || o.out.empty()) {
+            std::fprintf(stderr, "usage: artgen content LIST OUTDIR [--faces FILE]\n");
+            return 2;
+        }
+        std::string error;
+        if (!ContentArt::Run(o, &error)) {
+            std::fprintf(stderr, "artgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen OUTDIR\n");
+        std::fprintf(stderr, "usage: artgen OUTDIR\n       artgen content LIST OUTDIR [--faces FILE]\n");
         return 2;
     }
     std::filesystem::path out = argv[1];

@@ -19,8 +19,8 @@ std::string TwoDigits(int n) {
 class Collector {
 public:
     void Add(const std::string& package, const std::string& path, const std::string& sprite = "",
-             const std::string& file = "", int line = 0) {
-        if (m_Seen.insert({package, path, sprite}).second) m_Refs.push_back({package, path, sprite, file, line});
+             const std::string& file = "", int line = 0, const std::string& text = "", int speaker = 0) {
+        if (m_Seen.insert({package, path, sprite}).second) m_Refs.push_back({package, path, sprite, file, line, text, speaker});
     }
     std::vector<AssetRef> Take() { return std::move(m_Refs); }
 
@@ -62,7 +62,8 @@ std::vector<AssetRef> CollectAssetRefs(const ContentTree& tree) {
             if (const char* o = Overlay(l.BG.BG_EFFECT)) c.Add("BG", std::string("Textures/BG/") + o + ".png", "", f, row.line);
             if (!l.BGM.empty() && l.BGM != "1") c.Add("BGM", "Sound/BGM/" + l.BGM + ".ogg", "", f, row.line);
             if (!l.SOUND.empty()) c.Add("Effect", "Sound/Effect/" + l.SOUND + ".wav", "", f, row.line);
-            if (!l.TEXT.VOICE.empty()) c.Add("Voice", "Sound/Voice/" + l.TEXT.VOICE + ".ogg", "", f, row.line);
+            if (!l.TEXT.VOICE.empty()) 
+                c.Add("Voice", "Sound/Voice/" + l.TEXT.VOICE + ".ogg", "", f, row.line, ep.Text(index), l.CHARACTER.CHAR_CODE);
             if (l.CUT_SCENE.CUT_NAME > 0)
                 c.Add("CutScene", "Textures/CutScene/" + std::to_string(l.CUT_SCENE.CUT_NAME) + ".png", "", f, row.line);
             if (l.CHARACTER.CHAR_CODE > 0) Character(c, l.CHARACTER.CHAR_CODE, l.CHARACTER.CHAR_FACE, f, row.line);

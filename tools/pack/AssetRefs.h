@@ -15,6 +15,8 @@ struct AssetRef {
     std::string sprite;
     std::string file;
     int line = 0;
+    std::string text;  // for a voice, the text of the line it speaks (as written, with markup)
+    int speaker = 0;   // for a voice, the line's CHAR_CODE (0: narration)
 };
 
 // Every asset the content and the client name, once each, in a stable order. The picture

@@ -1,5 +1,6 @@
 #include "ContentChecker.h"
 
+#include "AssetChecker.h"
 #include "JsonRows.h"
 #include "StoryWalker.h"
 #include "data/records/Constants.h"
@@ -479,10 +480,17 @@ Diagnostics ContentChecker::Check(const ContentTree& tree, const std::vector<int
     return diag;
 }
 
-Diagnostics ContentChecker::Check(const std::string& root, const std::vector<int>& clientTextCodes) {
+Diagnostics ContentChecker::Check(const std::string& root, const std::vector<int>& clientTextCodes,
+                                  const std::vector<std::string>& artTrees) {
     Diagnostics diag;
     ContentTree tree = ContentTree::Load(root, diag);
-    return Check(tree, clientTextCodes, std::move(diag));
+    diag = Check(tree, clientTextCodes, std::move(diag));
+    if (!artTrees.empty()) {
+        std::vector<std::string> sources = {root};
+        sources.insert(sources.end(), artTrees.begin(), artTrees.end());
+        AssetChecker::Check(tree, sources, diag);
+    }
+    return diag;
 }
 
 std::optional<std::vector<int>> ReadCodeList(const std::string& path, std::string& error) {

@@ -1,9 +1,12 @@
 // nightmark-pack: the content tool. Subcommands:
-//   check SRC [--client-codes FILE]   lint a content source tree; exit 1 on any problem
+//   check SRC [--client-codes FILE] [--art DIR]...
+//                                     lint a content source tree; exit 1 on any problem. With
+//                                     art trees, also look up every picture, sound and voice
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
-//   assets SRC                        list every picture, sound and voice the content needs
+//   assets SRC [-o FILE]              list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
 //                                     content version V under OUT/AOS/V/
+#include "AssetChecker.h"
 #include "AssetRefs.h"
 #include "ContentChecker.h"
 #include "ContentPacker.h"
@@ -13,23 +16,26 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE]\n"
+    std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
-                 "       nightmark-pack assets SRC\n"
+                 "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
 }
 
 int RunCheck(const std::vector<std::string>& args) {
     std::string src, codesFile = NM_CLIENT_TEXT_CODES;
+    std::vector<std::string> art;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--client-codes" && i + 1 < args.size()) codesFile = args[++i];
+        else if (args[i] == "--art" && i + 1 < args.size()) art.push_back(args[++i]);
         else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
         else return Usage();
     }
@@ -40,7 +46,7 @@ int RunCheck(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 2;
     }
-    pack::Diagnostics diag = pack::ContentChecker::Check(src, *codes);
+    pack::Diagnostics diag = pack::ContentChecker::Check(src, *codes, art);
     if (diag.Empty()) {
         std::cout << "nightmark-pack check: " << src << ": no problems\n";
         return 0;
@@ -76,17 +82,42 @@ int RunGraph(const std::vector<std::string>& args) {
     return 0;
 }
 
-// One line per asset: package, path (with "#sprite" for a sprite of an atlas), and the row
-// that first asks for it.
+// One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
+// first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
+// breaks in a text become spaces so every asset stays one line.
 int RunAssets(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+    std::string src, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
+        else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
+        else return Usage();
+    }
+    if (src.empty()) return Usage();
     pack::Diagnostics diag;
-    pack::ContentTree tree = pack::ContentTree::Load(args[0], diag);
-    if (!diag.Empty()) std::cerr << diag.Format(args[0]);
+    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
+    if (!diag.Empty()) std::cerr << diag.Format(src);
+    std::ostringstream list;
     for (const auto& a : pack::CollectAssetRefs(tree)) {
-        std::cout << a.package << '\t' << a.path;
-        if (!a.sprite.empty()) std::cout << '#' << a.sprite;
-        std::cout << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line)) << '\n';
+        list << a.package << '\t' << a.path;
+        if (!a.sprite.empty()) list << '#' << a.sprite;
+        list << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line));
+        if (!a.text.empty()) {
+            std::string text = a.text;
+            for (char& ch : text)
+                if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+            list << '\t' << text << '\t' << a.speaker;
+        }
+        list << '\n';
+    }
+    if (out.empty()) {
+        std::cout << list.str();
+        return 0;
+    }
+    std::ofstream file(out, std::ios::binary);
+    file << list.str();
+    if (!file) {
+        std::cerr << out << ": cannot be written\n";
+        return 2;
     }
     return 0;
 }
