@@ -4,6 +4,8 @@
 #include "engine/Device.h"
 #include "engine/FileUtil.h"
 #include "engine/Node.h"
+#include "engine/render/Font.h"
+#include "engine/render/SDLRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/UITexture.h"
@@ -17,6 +19,8 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <tuple>
 #include <map>
 
 namespace {
@@ -183,4 +187,43 @@ TEST_F(UINoticeTest, ClosingTheBoardDropsAnAnswerStillOnItsWay) {
     EXPECT_FALSE(GameManager::Instance()->HasKey<UINotice>());
     EXPECT_FALSE(FileUtil::Exists(UINotice::GetNoticeLocalPath(list[0].IMAGE_PATH)));
     EXPECT_TRUE(UINotice::IsNewNotice(list, kNow));
+}
+
+TEST_F(UINoticeTest, HeadlessFrameStacksThePicturesFromTheTopOfTheBoard) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    GameManager::Instance()->SetDefaultScreenSize(720, 1280);
+    // Two cached pictures: amber over ink.
+    std::vector<NOTICE_DATA> list{Notice("http://127.0.0.1:1/amber.png"), Notice("http://127.0.0.1:1/ink.png")};
+    for (auto [notice, w, h, rgba] : {std::tuple{list[0], 640, 300, 0xE9A23BFFu}, std::tuple{list[1], 640, 200, 0x3A3E66FFu}}) {
+        std::string info = UINotice::GetNoticeLocalPath(notice.IMAGE_PATH);
+        FileUtil::MakeDirs(m_sDataDir + "/NoticeCache");
+        auto t = Texture::Solid(w, h, rgba, "notice");
+        ASSERT_EQ(IMG_SavePNG(t->Surface(), (info + "_IMAGE").c_str()), 0);
+        ASSERT_TRUE(FileUtil::WriteAtomic(info, Json{{"WIDTH", w}, {"HEIGHT", h}, {"IMAGE_PATH", info + "_IMAGE"}}.dump()));
+    }
+    UINotice* board = Open(list);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->Slots()[1]->IsLoaded());
+    Frames(2);
+    renderer.Render();
+    const char* dir = std::getenv("NM_SCREENSHOT_DIR");
+    std::string shot = FileUtil::Join(dir && *dir ? dir : m_sDataDir, "notice-board.png");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The board's window starts 160 px from the top: the amber picture, then the ink one under it.
+    EXPECT_EQ(at(360, 170), 0xE9A23B);
+    EXPECT_EQ(at(360, 450), 0xE9A23B);
+    EXPECT_EQ(at(360, 470), 0x3A3E66);
+    EXPECT_EQ(at(360, 650), 0x3A3E66);
+    EXPECT_NE(at(360, 670), 0x3A3E66);
+    SDL_FreeSurface(s);
 }
