@@ -100,6 +100,11 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndStaggersTheCurrencyToasts) {
     EXPECT_EQ(SlotOf(mail, "letter only")->IconSprite()->spriteName, "letter_13");
     mail->OnBtnObtainAll();
     EXPECT_EQ(Popup(), nullptr);
+
+    // The back key closes the mailbox and its slots go back to their pool.
+    mail->OnEscapeEvent();
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIMail>());
+    EXPECT_EQ(PoolManager::Instance()->IdleCount("UIMailSlot"), 5);
 }
 
 TEST_F(UIMailTest, ReadMailIsDeletedOnlyOnceItsAttachmentsAreClaimed) {
@@ -213,8 +218,13 @@ TEST_F(UIMailTest, OpeningTheMailboxClearsExpiredMailBeforeShowingIt) {
     SendMail({"--title", "gone", "--type", "2", "--end", std::to_string(past)});
     SendMail({"--title", "kept"});
     Reload(2);
-    UIMail* mail = OpenMailbox();
+    GameManager::Instance()->Push<UIMail>(Constants::kPREFAB_UI_MAIL);
+    UIMail* mail = GameManager::Instance()->GetObject<UIMail>();
     ASSERT_NE(mail, nullptr);
+    // Until the server has cleared it, the expired mail is never shown; the way back is.
+    EXPECT_FALSE(mail->IsContentShown());
+    EXPECT_TRUE(mail->GetNode()->Find("Header/BtnClose")->ActiveInHierarchy());
+    ASSERT_TRUE(Until([&] { return mail->IsContentShown() && Idle(); }));
     ASSERT_EQ(mail->Slots().size(), 1u);
     EXPECT_EQ(mail->Slots()[0]->GetData().TITLE, "kept");
     Reload(1);
