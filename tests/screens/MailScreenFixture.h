@@ -49,7 +49,7 @@ protected:
         GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
         TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
         UtilManager::SetBundleTextLoader([](kBUNDLE, const std::string&) {
-            return FileUtil::ReadText(std::string(NM_RESOURCE_DIR) + "/../gamedata/Scripts/Korean/STRING_SERVER.json");
+            return FileUtil::ReadText(NM_RESOURCE_DIR "/../gamedata/Scripts/Korean/STRING_SERVER.json");
         });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
         UtilManager::SetBundleTextLoader(nullptr);

@@ -48,10 +48,10 @@ TEST_F(UIMailRenderTest, HeadlessFramesOfTheMailboxAndThePopupWithAttachments) {
     ASSERT_TRUE(renderer.Open({true, 1, "test"}));
     GameManager::Instance()->SetDefaultScreenSize(720, 1280);
     SignInGuest();
-    SendMail({"--title", "출석 보상이 도착했어요", "--message", "일주일 동안 접속해 주셔서 고마워요.", "--reward", "2000:10", "--reward",
-              "1000:2"});
-    SendMail({"--title", "운영팀의 편지", "--message", "새 에피소드가 열렸어요.", "--type", "2", "--end",
-              std::to_string(NetworkManager::Instance()->GetCurrentUTCTime() + 5 * 3600 * 1000LL)});
+    const std::string thanks = "일주일 동안 접속해 주셔서 고마워요.";
+    SendMail({"--title", "출석 보상이 도착했어요", "--message", thanks, "--reward", "2000:10", "--reward", "1000:2"});
+    const std::string fiveHours = std::to_string(NetworkManager::Instance()->GetCurrentUTCTime() + 5 * 3600 * 1000LL);
+    SendMail({"--title", "운영팀의 편지", "--message", "새 에피소드가 열렸어요.", "--type", "2", "--end", fiveHours});
     Reload(2);
     GameManager::Instance()->Push<UIMail>(Constants::kPREFAB_UI_MAIL);
     UIMail* mail = GameManager::Instance()->GetObject<UIMail>();

@@ -17,7 +17,9 @@ protected:
         GameManager::Instance()->Push<UIMail>(Constants::kPREFAB_UI_MAIL);
         UIMail* mail = GameManager::Instance()->GetObject<UIMail>();
         EXPECT_NE(mail, nullptr);
-        if (mail) EXPECT_TRUE(Until([&] { return mail->IsContentShown() && Idle(); }));
+        if (mail) {
+            EXPECT_TRUE(Until([&] { return mail->IsContentShown() && Idle(); }));
+        }
         return mail;
     }
     UIMailPopup* Popup() const { return GameManager::Instance()->GetObject<UIMailPopup>(); }
