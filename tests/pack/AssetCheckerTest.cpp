@@ -122,9 +122,9 @@ const MissingArt kMissingArt[] = {
     {"Illustration", [](ArtTree& a) { a.Remove("Illust/90001.png"); },
      "Scripts/ENDING_SEQ.json", 2, "names the picture Textures/Illust/90001.png"},
     {"SoundTheClientAsksFor", [](ArtTree& a) { a.Remove("BGM/LOBBY.ogg"); },
-     "BGM", 0, "names the sound Sound/BGM/LOBBY.ogg (used by the client)"},
+     "BGM", 0, "names the sound Sound/BGM/LOBBY.ogg (package BGM, used by the client), which no package holds"},
     {"Greeting", [](ArtTree& a) { a.Remove("Effect/LOGO34.wav"); },
-     "Effect", 0, "Sound/Effect/LOGO34.wav (used by the client)"},
+     "Effect", 0, "Sound/Effect/LOGO34.wav (package Effect, used by the client)"},
     {"FaceSprite",
      [](ArtTree& a) {
          Json t = a.Table("Atlas/Char_5.prefab");
@@ -136,13 +136,13 @@ const MissingArt kMissingArt[] = {
              }
          a.Put("Atlas/Char_5.prefab", t.dump());
      },
-     "Scripts/E1.json", 3, "names the sprite \"11\" of Atlas/Char_5.prefab, which that atlas does not hold"},
+     "Scripts/E1.json", 3, "names the sprite \"11\" of Atlas/Char_5.prefab (package Atlas), which that atlas does not hold"},
     {"AtlasSheet", [](ArtTree& a) { a.Remove("Atlas/Char_5.png"); },
      "Scripts/E1.json", 3, "names the atlas Atlas/Char_5.prefab (package Atlas), whose sheet Atlas/Char_5.png no package holds"},
     {"AtlasTableNotJson", [](ArtTree& a) { a.Put("Atlas/Char_5.prefab", "{\"sheet\": "); },
      "Scripts/E1.json", 3, "is not an atlas table"},
     {"AtlasTable", [](ArtTree& a) { a.Remove("Atlas/Char_13.prefab"); },
-     "Atlas", 0, "names the atlas Atlas/Char_13.prefab (used by the client) (package Atlas), which no package holds"},
+     "Atlas", 0, "names the atlas Atlas/Char_13.prefab (package Atlas, used by the client), which no package holds"},
 };
 
 class MissingArtTest : public ::testing::TestWithParam<MissingArt> {};

@@ -110,12 +110,13 @@ Voice VoiceOf(int code) {
 
 // ---- pictures -------------------------------------------------------------------------
 
-// Who each character cut scene shows; the others fall back on the number.
-int CharacterOfCut(int n) {
-    static const std::map<int, int> who = {{901, 5}, {902, 9}, {903, 6}, {904, 5}, {905, 13}, {906, 7}, {908, 13}};
+// Who each character cut scene shows, and with which face; others fall back on the number.
+std::pair<int, int> CharacterOfCut(int n) {
+    static const std::map<int, std::pair<int, int>> who = {{901, {5, 2}}, {902, {9, 12}}, {903, {6, 6}}, {904, {5, 11}},
+                                                           {905, {13, 12}}, {906, {7, 3}}, {908, {13, 2}}};
     static const int codes[] = {3, 4, 5, 6, 7, 9, 13};
     auto it = who.find(n);
-    return it != who.end() ? it->second : codes[n % 7];
+    return it != who.end() ? it->second : std::pair<int, int>{codes[n % 7], 1 + n % 20};
 }
 
 // The object each story cut scene shows.
@@ -140,12 +141,11 @@ Canvas CutScene(int n) {
         for (int k = 0; k < 14; ++k) c.Rect(320 - 80 + k * 3, 490 + k * 20, 160 - k * 6, 4, C(0xFFE3A8, 0.6f - k * 0.04f));
         Props::Draw(c, "tower", 520, 380, 200);
     } else if (n / 100 == 9) {
-        int code = CharacterOfCut(n);
+        auto [code, face] = CharacterOfCut(n);
         c.Gradient(0, 0, 640, 800, C(kInk), C(kNight));
         c.Glow(320, 300, 400, C(kMoon, 0.12f));
         Portraits::Body(c, code, 320, 330, 1.9f);
-        static const int faces[] = {2, 12, 10, 15, 14, 11, 9};
-        Portraits::Face(c, code, faces[n % 7], 320, 330, 1.9f);
+        Portraits::Face(c, code, face, 320, 330, 1.9f);
     } else {
         Rng r(static_cast<uint32_t>(n) * 2654435761u);
         c.Gradient(0, 0, 640, 800, C(kNavy), C(kNight));

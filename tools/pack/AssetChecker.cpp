@@ -88,19 +88,19 @@ void AssetChecker::Check(const ContentTree& tree, const std::vector<std::string>
     for (const AssetRef& ref : CollectAssetRefs(tree)) {
         // The client's own requests have no row; they are reported against the package folder.
         std::string file = ref.file.empty() ? ref.package : ref.file;
-        std::string by = ref.file.empty() ? " (used by the client)" : "";
-        std::string what = std::string(KindWord(ref.package)) + " " + ref.path + by;
+        std::string where = " (package " + ref.package + (ref.file.empty() ? ", used by the client)" : ")");
         if (ref.path.size() > 7 && ref.path.compare(ref.path.size() - 7, 7, ".prefab") == 0) {
             Atlas& atlas = finder.AtlasAt(ref.package, ref.path);
             if (!atlas.error.empty()) {
                 if (!std::exchange(atlas.reported, true))
-                    diag.Error(file, ref.line, "names the atlas " + ref.path + by + " (package " + ref.package + "), " + atlas.error);
-            } else if (!ref.sprite.empty() && !atlas.sprites.count(ref.sprite))
-                diag.Error(file, ref.line, "names the sprite \"" + ref.sprite + "\" of " + ref.path + by + ", which that atlas does not hold");
+                    diag.Error(file, ref.line, "names the atlas " + ref.path + where + ", " + atlas.error);
+            } else if (!ref.sprite.empty() && !atlas.sprites.count(ref.sprite)) {
+                diag.Error(file, ref.line, "names the sprite \"" + ref.sprite + "\" of " + ref.path + where + ", which that atlas does not hold");
+            }
             continue;
         }
         if (!finder.Find(ref.package, ref.path))
-            diag.Error(file, ref.line, "names the " + what + " (package " + ref.package + "), which no package holds");
+            diag.Error(file, ref.line, "names the " + std::string(KindWord(ref.package)) + " " + ref.path + where + ", which no package holds");
     }
 }
 
