@@ -63,6 +63,7 @@ public:
         PushLayer(typeName, prefabPath, nullptr, nullptr, nullptr);
     }
     bool HasKeyTypeName(std::string_view typeName) const { return Find(typeName) != nullptr; }
+    void PopTypeName(std::string_view typeName) { PopLayer(typeName); }
 
     template <class T, NmEnum E>
     void Notify(E value) {
