@@ -1,7 +1,8 @@
 #include "core/EncryptManager.h"
 
+#include "engine/Md5.h"
+
 #include <openssl/evp.h>
-#include <openssl/md5.h>
 
 #include <cctype>
 #include <vector>
@@ -24,18 +25,7 @@ std::string EncryptManager::DecryptBase64(std::string_view text) const {
     return std::string(reinterpret_cast<char*>(out.data()), len);
 }
 
-std::string EncryptManager::EncryptMD5(std::string_view text) const {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string EncryptManager::EncryptMD5(std::string_view text) const { return Md5::Of(text); }
 
 bool EncryptManager::IsVerifyMD5(std::string_view text, std::string_view hash) const {
     std::string mine = EncryptMD5(text);

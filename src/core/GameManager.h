@@ -65,6 +65,7 @@ public:
     bool HasKeyTypeName(std::string_view typeName) const { return Find(typeName) != nullptr; }
     // The registered object of a class the caller cannot name; null when none.
     ZpObject* FindTypeName(std::string_view typeName) const { return Find(typeName); }
+    void PopTypeName(std::string_view typeName) { PopLayer(typeName); }
 
     template <class T, NmEnum E>
     void Notify(E value) {

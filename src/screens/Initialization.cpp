@@ -9,6 +9,7 @@
 #include "services/ZpTwitter.h"
 #include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
+#include "screens/UINoticeSlot.h"
 #include "screens/UITitle.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
@@ -102,7 +103,8 @@ void Initialization::StartServices() {
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
     pools->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
-    // The notice slot and quit banner pools join with their screens.
+    pools->Create<UINoticeSlot>(Constants::kPREFAB_UI_NOTICE_SLOT, 1);
+    // The quit banner pool joins with its screen.
 
     DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
     UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });

@@ -1,4 +1,3 @@
-#include "GameServer.h"
 #include "content/BundleManager.h"
 #include "content/ContentVersionWriter.h"
 #include "content/UIValidClient.h"
@@ -10,16 +9,16 @@
 #include "engine/Node.h"
 #include "engine/ui/UILabel.h"
 #include "net/NetworkManager.h"
-#include "support/GameFixture.h"
+#include "support/GameServerFixture.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
-class UIValidClientTest : public GameFixture {
+class UIValidClientTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameServerFixture::SetUp();
         Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(m_sDataDir + "/prefs.json");
@@ -33,11 +32,9 @@ protected:
                                                 &error))
             << error;
         GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
         o.contentRoot = m_sDataDir + "/content";
-        server = std::make_unique<GameServer>(o);
-        ASSERT_TRUE(server->Start(&error)) << error;
-        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        StartServer(o);
+        std::string base = baseUrl;
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         NetworkManager::Instance()->SetContentURL(base + "/content");
         Node::Create("UI Root")->SetTag("UIRoot");
@@ -49,20 +46,11 @@ protected:
     }
     void TearDown() override {
         Engine::Get().Reset();
-        if (server) server->Stop();
         DataManager::DestroyInstance();
         NetworkManager::DestroyInstance();
-        GameFixture::TearDown();
+        GameServerFixture::TearDown();
     }
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done, double seconds = 10) { return PumpUntil(done, seconds); }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
     bool PopupShown() { return Popup()->GetNode()->ActiveSelf(); }
     void Start() {
@@ -70,7 +58,6 @@ protected:
         GameManager::Instance()->Notify<UIValidClient>(UIValidClient::kNOTIFY::DownloadAll);
     }
     bool Closed() { return !GameManager::Instance()->HasKey<UIValidClient>(); }
-    std::unique_ptr<GameServer> server;
 };
 }  // namespace
 

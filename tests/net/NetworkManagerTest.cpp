@@ -1,4 +1,3 @@
-#include "GameServer.h"
 #include "core/GameManager.h"
 #include "core/TextManager.h"
 #include "core/UIBasePopup.h"
@@ -9,7 +8,7 @@
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
 #include "platform/PlatformServices.h"
-#include "support/GameFixture.h"
+#include "support/GameServerFixture.h"
 
 #include "engine/HttpRequest.h"
 
@@ -22,22 +21,17 @@
 #include <thread>
 
 namespace {
-class NetworkManagerTest : public GameFixture {
+class NetworkManagerTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameServerFixture::SetUp();
         Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(m_sDataDir + "/prefs.json");
         DataManager::DestroyInstance();
         NetworkManager::DestroyInstance();
         NetworkManager::GetHooks() = {};
-        GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
-        server = std::make_unique<GameServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        std::string base = baseUrl;
         PlatformServices::Reset();
         PlatformServices::InstallStandIns({base, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
@@ -52,22 +46,12 @@ protected:
     void TearDown() override {
         Engine::Get().Reset();
         PlatformServices::Reset();
-        if (server) server->Stop();
         NetworkManager::GetHooks() = {};
         DataManager::DestroyInstance();
         NetworkManager::DestroyInstance();
-        GameFixture::TearDown();
+        GameServerFixture::TearDown();
     }
-    // Frames until `done` or the deadline (real time: the server answers on its own threads).
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done, double seconds = 10) { return PumpUntil(done, seconds); }
     bool Idle() {
         return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
     }
@@ -80,7 +64,6 @@ protected:
         ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
     }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
-    std::unique_ptr<GameServer> server;
     std::vector<kACHIEVEMENT> achievements;
 };
 }  // namespace

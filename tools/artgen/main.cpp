@@ -4,6 +4,7 @@
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
 #include "ContentArt.h"
+#include "MailIcons.h"
 #include "Palette.h"
 #include "Sounds.h"
 #include "data/records/Constants.h"
@@ -76,6 +77,11 @@ std::vector<SpriteDef> Sprites() {
              c.RoundRectOutline(x, y, 96, 96, 30, 2, Rgba::Hex(kMoon, 0.35f));
          }},
         {"nametag", 64, 56, 26, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 64, 56, 26, Rgba::Hex(0xF0B75A), Rgba::Hex(kAmber)); }},
+        // Mail: an unopened letter (sealed, amber) and an opened one; the two currencies.
+        {"letter_13", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, false); }},
+        {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
+        {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
+        {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
     };
 }
 

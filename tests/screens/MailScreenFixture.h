@@ -1,0 +1,123 @@
+#pragma once
+#ifdef NM_HAVE_SERVER
+#include "Admin.h"
+#include "GameServer.h"
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/TextManager.h"
+#include "core/UIBasePopup.h"
+#include "core/UIToast.h"
+#include "data/DataManager.h"
+#include "engine/FileUtil.h"
+#include "engine/Node.h"
+#include "engine/ui/UILabel.h"
+#include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
+#include "platform/PlatformServices.h"
+#include "support/GameFixture.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+// A signed-in guest on a real game server started in-process, with the game's own resources,
+// the toast pool and both text tables (the bundle table from the sample content).
+class MailScreenFixture : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+        Resources::ClearCache();
+        Preferences::Open(m_sDataDir + "/prefs.json");
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        NetworkManager::GetHooks() = {};
+        GameServerOptions o;
+        o.dataDir = m_sDataDir + "/server";
+        server = std::make_unique<GameServer>(o);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        PlatformServices::Reset();
+        PlatformServices::InstallStandIns({base, {}, {}});
+        NetworkManager::Instance()->SetBaseURL(base + "/game");
+        Node::Create("UI Root")->SetTag("UIRoot");
+        GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
+        PoolManager::Instance()->Initialization(kTAG::UIRoot);
+        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+        GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
+        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
+        UtilManager::SetBundleTextLoader([](kBUNDLE, const std::string&) {
+            return FileUtil::ReadText(NM_RESOURCE_DIR "/../gamedata/Scripts/Korean/STRING_SERVER.json");
+        });
+        TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
+        UtilManager::SetBundleTextLoader(nullptr);
+        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
+        Frames(2);
+    }
+    void TearDown() override {
+        Engine::Get().Reset();
+        PlatformServices::Reset();
+        if (server) server->Stop();
+        NetworkManager::GetHooks() = {};
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        GameFixture::TearDown();
+    }
+    // Frames until `done` or the deadline (real time: the server answers on its own threads).
+    bool Until(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool Idle() {
+        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
+    }
+    void SetValues() {
+        DataManager::Instance()->SetValueTable({{Constants::kIVALUE_MAIL_EXPIRE_DAYS, 7}, {Constants::kIVALUE_MAIL_MAX_COUNT, 100}});
+    }
+    void SignInGuest() {
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
+        SetValues();
+    }
+    // Puts a mail in the signed-in player's mailbox with the server's admin command
+    // ("send-mail --to UID" plus `args`).
+    void SendMail(std::vector<std::string> args) {
+        std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db", "send-mail", "--to",
+                                     FirebaseManager::Instance()->GetUUID()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::ostringstream out, err;
+        ASSERT_EQ(Admin::Run(all, out, err), 0) << err.str();
+    }
+    // Loads the record again, as the next start would, until the mailbox holds `count` mails.
+    void Reload(size_t count) {
+        DataManager::DestroyInstance();
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([&] { return DataManager::Instance()->UserData().MAIL.size() == count; }));
+        SetValues();
+    }
+    // Toasts showing now, with whether their message is visible yet.
+    std::vector<UIToast*> Toasts() const {
+        std::vector<UIToast*> shown;
+        for (UIToast* t : GameManager::Instance()->GetUIRoot()->GetComponentsInChildren<UIToast>())
+            if (t->GetNode()->ActiveInHierarchy()) shown.push_back(t);
+        return shown;
+    }
+    static std::string Bundle(int code) { return TextManager::Instance()->GetBundleText(code); }
+
+    std::unique_ptr<GameServer> server;
+};
+#endif
