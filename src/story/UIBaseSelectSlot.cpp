@@ -1,0 +1,121 @@
+#include "story/UIBaseSelectSlot.h"
+
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/UIToast.h"
+#include "data/DataManager.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/BoxCollider.h"
+#include "net/NetworkManager.h"
+#include "story/ScriptManager.h"
+#include "story/UISelect.h"
+
+namespace {
+constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
+constexpr float kSHAKE_RANGE = 5;
+}  // namespace
+
+void UIBaseSelectSlot::OnCreate() {
+    Node* n = GetNode();
+    m_Animation = Ref<Animation>(n->GetComponent<Animation>());
+    m_BoxCollider = Ref<BoxCollider>(n->GetComponent<BoxCollider>());
+    AddHandler("OnBtn", [this] { OnBtn(); });
+    SetTouchable(false);
+}
+
+void UIBaseSelectSlot::UpdateUI(const SELECT_DATA& data) {
+    m_Data = data;
+    m_bShake = false;
+}
+
+bool UIBaseSelectSlot::IsBought() const {
+    return m_Data.QTY == 0 || DataManager::Instance()->GetItemCount(m_Data.SELECT_INDEX) > 0;
+}
+
+void UIBaseSelectSlot::PlayEntrance() {
+    GetNode()->SetActive(true);
+    if (Animation* a = m_Animation.Get()) a->Play();
+}
+
+bool UIBaseSelectSlot::IsEntering() const {
+    Animation* a = m_Animation.Get();
+    return a && a->IsPlaying();
+}
+
+void UIBaseSelectSlot::SetTouchable(bool on) {
+    if (BoxCollider* c = m_BoxCollider.Get()) c->SetEnabled(on);
+}
+
+bool UIBaseSelectSlot::IsTouchable() const {
+    BoxCollider* c = m_BoxCollider.Get();
+    return c && c->IsEnabled();
+}
+
+void UIBaseSelectSlot::StartShake() {
+    if (m_bShake) return;
+    m_bShake = true;
+    m_vOriginPos = GetNode()->localPosition;
+}
+
+void UIBaseSelectSlot::Update(float) {
+    if (!m_bShake) return;
+    GetNode()->localPosition = {m_vOriginPos.x + Random::Range(-kSHAKE_RANGE, kSHAKE_RANGE),
+                                m_vOriginPos.y + Random::Range(-kSHAKE_RANGE, kSHAKE_RANGE), m_vOriginPos.z};
+}
+
+void UIBaseSelectSlot::OnBtn() {
+    if (!ScriptManager::HasInstance()) return;
+    ScriptManager* sm = ScriptManager::Instance();
+    DataManager* dm = DataManager::Instance();
+    if (!IsBought()) {
+        if (!dm->HasItem(Constants::kITEM_CLOVER, m_Data.QTY, true)) return;
+        Ref<UIBaseSelectSlot> self(this);
+        int selectIndex = m_Data.SELECT_INDEX;
+        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, m_Data.QTY, [self, selectIndex] {
+            if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectNormalPurchaseAnalytics(selectIndex);
+            UIBaseSelectSlot* me = self.Get();
+            // The group may have closed while the purchase was on its way.
+            if (!me || me->m_Data.SELECT_INDEX != selectIndex) return;
+            me->UpdateUI(me->m_Data);
+            me->SetTouchable(true);
+        });
+        return;
+    }
+    if (m_Data.ADVERTISEMENT == 0) {
+        sm->SelectNormalChoiceAnalytics(m_Data.SELECT_INDEX);
+        sm->AddSelect(m_Data.SELECT_INDEX);
+        Take();
+        return;
+    }
+    Ref<UIBaseSelectSlot> self(this);
+    int selectIndex = m_Data.SELECT_INDEX;
+    auto result = [self, selectIndex](ScriptManager::kVIDEO_RESULT r) {
+        UIBaseSelectSlot* me = self.Get();
+        if (!me || me->m_Data.SELECT_INDEX != selectIndex || !ScriptManager::HasInstance()) return;
+        if (r == ScriptManager::kVIDEO_RESULT::Rewarded) {
+            ScriptManager::Instance()->AddSelect(selectIndex);
+            me->Take();
+        } else if (r == ScriptManager::kVIDEO_RESULT::NotLoaded) {
+            if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
+        }
+    };
+    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(result);
+    else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
+}
+
+void UIBaseSelectSlot::Take() {
+    SELECT_DATA row = m_Data;  // closing the group returns this button and forgets its row
+    GameManager::Instance()->Notify<UISelect>(UISelect::kNOTIFY::Dispose);
+    if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectIndex(row.INDEX_BUTTON, row.DIR_INDEX);
+}
+
+void UIBaseSelectSlot::DisposeObject() {
+    m_bShake = false;
+    m_Data = SELECT_DATA{};
+    SetTouchable(false);
+    if (Animation* a = m_Animation.Get()) a->Stop();
+    GetNode()->localPosition = {0, 0, 0};
+    ZpObject::DisposeObject();
+}

@@ -1,0 +1,210 @@
+#include "story/UISelect.h"
+
+#include "core/ExtensionManager.h"
+#include "core/GameManager.h"
+#include "core/PoolManager.h"
+#include "core/SoundManager.h"
+#include "core/UIToast.h"
+#include "data/DataManager.h"
+#include "data/records/Constants.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/ui/UISprite.h"
+#include "net/NetworkManager.h"
+#include "story/ScriptManager.h"
+#include "story/UICharacter.h"
+#include "story/UIScript.h"
+#include "story/UISelectText.h"
+#include "story/UISelectTimer.h"
+
+NM_REGISTER_COMPONENT(UISelect);
+
+namespace {
+constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
+}
+
+UISelect::kTYPE UISelect::GetSelectType(const std::vector<SELECT_DATA>& rows) {
+    for (const SELECT_DATA& r : rows) {
+        if (r.TIME_LIMIT != 0) return kTYPE::TimeAttack;
+        if (!r.IMAGE.empty()) return kTYPE::Image;
+    }
+    return kTYPE::Default;
+}
+
+void UISelect::Initialization() {
+    ZpLayer::Initialization();
+    Node* n = GetNode();
+    Node* bg = n->Find("BG");
+    m_SpriteOfBG = Ref<UISprite>(bg ? bg->GetComponent<UISprite>() : nullptr);
+    m_RootOfSelect = Ref<Node>(n->Find("Root"));
+    if (!m_RootOfSelect) m_RootOfSelect = Ref<Node>(n);
+    PoolManager* pool = PoolManager::Instance();
+    if (!pool->HasType<UISelectText>()) pool->Create<UISelectText>(Constants::kPREFAB_UI_SELECT_TEXT, 0);
+    if (!pool->HasType<UISelectImage>()) pool->Create<UISelectImage>(Constants::kPREFAB_UI_SELECT_IMAGE, 0);
+    // A story layer, not a screen of its own: it never becomes the top layer.
+    TopCheckable = false;
+}
+
+void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
+    ReleaseAll();
+    Show();
+    m_Type = GetSelectType(rows);
+    PoolManager* pool = PoolManager::Instance();
+    GameManager* gm = GameManager::Instance();
+    if (m_Type == kTYPE::Image) {
+        if (UISprite* bg = m_SpriteOfBG.Get()) bg->GetNode()->SetActive(true);
+        UISelectImage* image = pool->Pop<UISelectImage>(m_RootOfSelect.Get());
+        if (!image) {
+            Log::Error("UISelect::UpdateUI", "no picture choice template");
+            return;
+        }
+        m_SelectImage = Ref<UISelectImage>(image);
+        Ref<UISelect> self(this);
+        image->UpdateUI(rows, [self](UISelectImage* img, const SELECT_DATA& row) {
+            if (UISelect* me = self.Get()) me->OnSelected(img, row);
+        });
+        gm->Notify<UIScript>(UIScript::kNOTIFY::Off);
+        gm->Notify<UICharacter>(UICharacter::kNOTIFY::Off);
+        return;
+    }
+    if (UISprite* bg = m_SpriteOfBG.Get()) bg->GetNode()->SetActive(false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        UISelectText* slot = pool->Pop<UISelectText>(m_RootOfSelect.Get());
+        if (!slot) break;
+        slot->UpdateUI(rows[i]);
+        slot->SetTouchable(false);
+        slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_TOP_POS - static_cast<float>(i) * kSELECT_CELL_SIZE, 0};
+        m_ListOfSelect.push_back(slot);
+    }
+    m_ShowRoutine = StartRoutine(ShowSelect());
+}
+
+Routine UISelect::ShowSelect() {
+    for (UIBaseSelectSlot* slot : m_ListOfSelect) {
+        slot->PlayEntrance();
+        co_await WaitForSeconds{kSELECT_ANIMATION_DELAY};
+    }
+    if (m_Type == kTYPE::TimeAttack) GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
+    co_await WaitUntil{[this] {
+        for (UIBaseSelectSlot* slot : m_ListOfSelect)
+            if (slot->IsEntering()) return false;
+        return true;
+    }};
+    for (UIBaseSelectSlot* slot : m_ListOfSelect) slot->SetTouchable(true);
+    m_ShowRoutine = 0;
+}
+
+void UISelect::Notify(const EnumValue& value) {
+    auto v = ExtensionManager::Parse<kNOTIFY>(value);
+    if (!v) return;
+    switch (*v) {
+        case kNOTIFY::Dispose: Close(); break;
+        case kNOTIFY::TimeOut: OnTimeOut(); break;
+        case kNOTIFY::ShakeOn:
+            for (UIBaseSelectSlot* slot : m_ListOfSelect) slot->StartShake();
+            break;
+    }
+}
+
+void UISelect::FinishDirection() { Close(); }
+
+void UISelect::Close() {
+    EnableDirection = false;
+    if (m_SelectImage) {
+        GameManager* gm = GameManager::Instance();
+        gm->Notify<UIScript>(UIScript::kNOTIFY::On);
+        gm->Notify<UICharacter>(UICharacter::kNOTIFY::On);
+    }
+    Hide();
+}
+
+void UISelect::Hide() {
+    ReleaseAll();
+    ZpLayer::Hide();
+}
+
+void UISelect::ReleaseAll() {
+    if (m_ShowRoutine) StopRoutine(m_ShowRoutine);
+    m_ShowRoutine = 0;
+    PoolManager* pool = PoolManager::Instance();
+    if (UISelectImage* image = m_SelectImage.Get()) {
+        image->DisposeObject();
+        pool->Push<UISelectImage>(image);
+    }
+    m_SelectImage = Ref<UISelectImage>();
+    for (UIBaseSelectSlot* slot : m_ListOfSelect) {
+        slot->DisposeObject();
+        if (auto* text = dynamic_cast<UISelectText*>(slot)) pool->Push<UISelectText>(text);
+    }
+    m_ListOfSelect.clear();
+    GameManager* gm = GameManager::Instance();
+    if (gm->HasKey<UISelectTimer>()) gm->Pop<UISelectTimer>();
+}
+
+void UISelect::OnTimeOut() {
+    if (m_ListOfSelect.empty()) return;
+    DataManager* dm = DataManager::Instance();
+    std::vector<UIBaseSelectSlot*> open;
+    for (UIBaseSelectSlot* slot : m_ListOfSelect)
+        if (slot->Data().QTY == 0 || dm->HasRoundSelect(slot->Data().SELECT_INDEX)) open.push_back(slot);
+    UIBaseSelectSlot* pick = open.empty() ? m_ListOfSelect.front() : open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
+    pick->OnBtn();
+}
+
+void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
+    if (!ScriptManager::HasInstance() || !image) return;
+    const SELECT_DATA row = _row;  // closing returns the picture choice, which forgets its rows
+    ScriptManager* sm = ScriptManager::Instance();
+    DataManager* dm = DataManager::Instance();
+    bool bought = row.QTY == 0 || dm->GetItemCount(row.SELECT_INDEX) > 0;
+    if (!bought) {
+        if (!dm->HasItem(Constants::kITEM_CLOVER, row.QTY, true)) return;
+        Ref<UISelectImage> img(image);
+        int selectIndex = row.SELECT_INDEX;
+        UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
+                                                                                                      : UISelectImage::Side::Right;
+        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, row.QTY, [img, selectIndex, side] {
+            SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
+            if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
+            if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
+        });
+        return;
+    }
+    if (row.ADVERTISEMENT == 0) {
+        sm->SelectImgChoiceAnalytics(row.SELECT_INDEX);
+        CheckAchievements();
+        TakeImage(row);
+        return;
+    }
+    Ref<UISelect> self(this);
+    auto result = [self, row](ScriptManager::kVIDEO_RESULT r) {
+        UISelect* me = self.Get();
+        if (!me || !me->m_SelectImage) return;
+        if (r == ScriptManager::kVIDEO_RESULT::Rewarded) {
+            me->CheckAchievements();
+            me->TakeImage(row);
+        } else if (r == ScriptManager::kVIDEO_RESULT::NotLoaded) {
+            if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
+        }
+    };
+    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(result);
+    else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
+}
+
+void UISelect::TakeImage(const SELECT_DATA& row) {
+    SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, row.QTY != 0 ? kSOUND_EFFECT::pricechoice : kSOUND_EFFECT::Choice);
+    ScriptManager* sm = ScriptManager::Instance();
+    sm->AddSelect(row.SELECT_INDEX);
+    Close();
+    sm->SelectIndex(row.INDEX_BUTTON, row.DIR_INDEX);
+}
+
+void UISelect::CheckAchievements() {
+    auto& report = NetworkManager::GetHooks().reportAchievement;
+    if (!report) return;
+    report(kACHIEVEMENT::MomentOfChoice_1);
+    if (DataManager::Instance()->GetSelectedImageCount() >= ScriptManager::Instance()->GetImageSelectCount())
+        report(kACHIEVEMENT::MomentOfChoice_2);
+}

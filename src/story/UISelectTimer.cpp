@@ -1,0 +1,37 @@
+#include "story/UISelectTimer.h"
+
+#include "core/GameManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/ui/UISprite.h"
+#include "story/UISelect.h"
+
+#include <algorithm>
+
+NM_REGISTER_COMPONENT(UISelectTimer);
+
+void UISelectTimer::Initialization() {
+    ZpLayer::Initialization();
+    Node* bar = GetNode()->Find("Root/Bar");
+    m_SpriteOfBar = Ref<UISprite>(bar ? bar->GetComponent<UISprite>() : nullptr);
+    TopCheckable = false;
+    m_fTime = 0;
+    m_bShake = m_bTimeOut = false;
+}
+
+void UISelectTimer::Update(float dt) {
+    if (m_bTimeOut || !GetNode()->ActiveInHierarchy()) return;
+    m_fTime += dt;
+    if (UISprite* s = m_SpriteOfBar.Get()) s->fillAmount = std::clamp(1 - m_fTime / kTIME, 0.0f, 1.0f);
+    GameManager* gm = GameManager::Instance();
+    if (!m_bShake && kTIME - m_fTime <= kSHAKE_TIME) {
+        m_bShake = true;
+        gm->Notify<UISelect>(UISelect::kNOTIFY::ShakeOn);
+    }
+    if (m_fTime >= kTIME) {
+        m_bTimeOut = true;
+        Hide();
+        // The time-out takes a choice, which closes the group and pops this layer.
+        gm->Notify<UISelect>(UISelect::kNOTIFY::TimeOut);
+    }
+}

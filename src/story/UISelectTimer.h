@@ -1,0 +1,25 @@
+#pragma once
+#include "core/ZpLayer.h"
+
+class UISprite;
+
+// The bar under a timed choice: it runs down in five seconds whatever the row's time limit,
+// starts the buttons shaking when three seconds are left, and then chooses for the reader.
+class UISelectTimer : public ZpLayer {
+    NM_TYPE(UISelectTimer)
+public:
+    static constexpr float kTIME = 5;
+    static constexpr float kSHAKE_TIME = 3;
+
+    void Initialization() override;
+    void Update(float dt) override;
+
+    float Elapsed() const { return m_fTime; }
+    UISprite* Bar() const { return m_SpriteOfBar.Get(); }
+
+private:
+    Ref<UISprite> m_SpriteOfBar;
+    float m_fTime = 0;
+    bool m_bShake = false;
+    bool m_bTimeOut = false;
+};
