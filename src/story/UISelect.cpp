@@ -55,7 +55,7 @@ void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
     GameManager* gm = GameManager::Instance();
     if (m_Type == kTYPE::Image) {
         if (UISprite* bg = m_SpriteOfBG.Get()) bg->GetNode()->SetActive(true);
-        UISelectImage* image = pool->Pop<UISelectImage>(m_RootOfSelect.Get());
+        UISelectImage* image = pool->Pop<UISelectImage>(GetNode());
         if (!image) {
             Log::Error("UISelect::UpdateUI", "no picture choice template");
             return;

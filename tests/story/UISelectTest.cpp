@@ -30,6 +30,13 @@
 #include "story/UISelectTimer.h"
 #include "support/GameFixture.h"
 #include "support/TestHttpServer.h"
+#include "engine/FileUtil.h"
+#include "engine/render/Font.h"
+#include "engine/render/SDLRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <set>
@@ -485,4 +492,70 @@ TEST_F(UISelectTest, TimedGroupOfPaidRowsTouchesTheFirstAtTimeOut) {
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(select->Slots().size(), 2u) << "the choice stays open";
+}
+
+namespace {
+// Pixels of a saved frame inside a rectangle (image pixels, origin top-left) that `match`.
+int CountPixels(const std::string& png, SDL_Rect r, const std::function<bool(uint8_t, uint8_t, uint8_t)>& match) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (!raw) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    int count = 0;
+    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
+            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            if (match(p[0], p[1], p[2])) ++count;
+        }
+    SDL_FreeSurface(s);
+    return count;
+}
+bool Amber(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 130 && g < 200 && b < 110; }
+bool Light(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
+
+class UISelectRenderTest : public UISelectTest {
+protected:
+    // $NM_SCREENSHOT_DIR when set (to look at the frames), else the test's data folder.
+    std::string ShotPath(const std::string& name) {
+        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
+        std::string base = dir && *dir ? dir : m_sDataDir;
+        FileUtil::MakeDirs(base);
+        return FileUtil::Join(base, name + ".png");
+    }
+};
+}  // namespace
+
+TEST_F(UISelectRenderTest, TextChoiceColumnWithAPaidRow) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    OpenChoiceAt(2);
+    Run(1);
+    renderer.Render();
+    std::string shot = ShotPath("select-text");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    // Three buttons down the middle: the paid one amber with its price tag, captions in light text.
+    EXPECT_GT(CountPixels(shot, {60, 550, 600, 80}, Amber), 20000);
+    EXPECT_LT(CountPixels(shot, {60, 450, 600, 80}, Amber), 2000);
+    EXPECT_GT(CountPixels(shot, {140, 450, 440, 80}, Light), 300);
+    EXPECT_GT(CountPixels(shot, {140, 650, 440, 80}, Light), 300);
+}
+
+TEST_F(UISelectRenderTest, PictureChoiceSideBySide) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    User().TUTORIAL = 1;
+    OpenChoiceAt(9);
+    Run(1);
+    renderer.Render();
+    std::string shot = ShotPath("select-image");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    auto red = [](uint8_t r, uint8_t g, uint8_t b) { return r > 150 && g < 80 && b < 90; };
+    auto blue = [](uint8_t r, uint8_t g, uint8_t b) { return b > 110 && r < 80 && g < 100; };
+    EXPECT_GT(CountPixels(shot, {40, 400, 300, 400}, red), 40000);
+    EXPECT_GT(CountPixels(shot, {380, 400, 300, 400}, blue), 40000);
+    // Captions below both pictures.
+    EXPECT_GT(CountPixels(shot, {40, 840, 300, 60}, Light), 200);
+    EXPECT_GT(CountPixels(shot, {380, 840, 300, 60}, Light), 200);
 }
