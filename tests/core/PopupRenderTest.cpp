@@ -28,17 +28,7 @@ int BrightPixels(const std::string& png, SDL_Rect r) {
     return count;
 }
 
-class PopupRenderTest : public CoreSceneFixture {
-protected:
-    // Where to keep the frames: $NM_SCREENSHOT_DIR when set (to look at them), else the
-    // test's data folder.
-    std::string ShotPath(const std::string& name) {
-        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
-        std::string base = dir && *dir ? dir : m_sDataDir;
-        FileUtil::MakeDirs(base);
-        return FileUtil::Join(base, name + ".png");
-    }
-};
+using PopupRenderTest = CoreSceneFixture;
 }  // namespace
 
 TEST_F(PopupRenderTest, HeadlessFrameOfTheCommonPopupShowsItsKoreanMessage) {

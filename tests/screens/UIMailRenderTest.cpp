@@ -30,16 +30,7 @@ int CountPixels(const std::string& png, SDL_Rect r, Test test) {
     return count;
 }
 
-class UIMailRenderTest : public MailScreenFixture {
-protected:
-    // $NM_SCREENSHOT_DIR when set (to look at the frames), else the test's data folder.
-    std::string ShotPath(const std::string& name) {
-        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
-        std::string base = dir && *dir ? dir : m_sDataDir;
-        FileUtil::MakeDirs(base);
-        return FileUtil::Join(base, name + ".png");
-    }
-};
+using UIMailRenderTest = MailScreenFixture;
 }  // namespace
 
 TEST_F(UIMailRenderTest, HeadlessFramesOfTheMailboxAndThePopupWithAttachments) {

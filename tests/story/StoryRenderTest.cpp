@@ -28,16 +28,7 @@ bool Ink(uint8_t r, uint8_t g, uint8_t b) { return r < 90 && g < 90 && b < 120; 
 bool Amber(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 130 && g < 200 && b < 110; }
 bool Light(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
 
-class StoryRenderTest : public StoryScreenFixture {
-protected:
-    // $NM_SCREENSHOT_DIR when set (to look at the frames), else the test's data folder.
-    std::string ShotPath(const std::string& name) {
-        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
-        std::string base = dir && *dir ? dir : m_sDataDir;
-        FileUtil::MakeDirs(base);
-        return FileUtil::Join(base, name + ".png");
-    }
-};
+using StoryRenderTest = StoryScreenFixture;
 }  // namespace
 
 TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +41,14 @@ protected:
         Engine::Get().SetInputSource(nullptr);
         Preferences::Close();
         std::filesystem::remove_all(m_sDataDir);
+    }
+    // Where a test keeps a rendered frame: $NM_SCREENSHOT_DIR when set (to look at it), else
+    // the test's data folder.
+    std::string ShotPath(const std::string& name) {
+        const char* dir = std::getenv("NM_SCREENSHOT_DIR");
+        std::string base = dir && *dir ? dir : m_sDataDir;
+        std::filesystem::create_directories(base);
+        return (std::filesystem::path(base) / (name + ".png")).string();
     }
     void Frames(int n, float dt = 1 / 60.f) {
         for (int i = 0; i < n; ++i) Engine::Get().Tick(dt);
