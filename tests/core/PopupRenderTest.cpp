@@ -1,3 +1,4 @@
+#include "support/FramePixels.h"
 #include "core/CoreSceneFixture.h"
 #include "core/UIBasePopup.h"
 #include "core/UIToast.h"
@@ -12,21 +13,6 @@
 #include <cstdlib>
 
 namespace {
-// Bright pixels (the moon-white text) inside a rectangle of a saved frame, in image pixels.
-int BrightPixels(const std::string& png, SDL_Rect r) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    int count = 0;
-    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
-            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++count;
-        }
-    SDL_FreeSurface(s);
-    return count;
-}
 
 using PopupRenderTest = CoreSceneFixture;
 }  // namespace
@@ -57,9 +43,9 @@ TEST_F(PopupRenderTest, HeadlessFrameOfTheCommonPopupShowsItsKoreanMessage) {
 
     // The message area (centred at y = 50 up from the middle, 250 high) gains glyph pixels.
     SDL_Rect message{100, 640 - 50 - 125, 520, 250};
-    int before = BrightPixels(empty, message), after = BrightPixels(full, message);
+    int before = CountPixels(empty, message, LightPixel), after = CountPixels(full, message, LightPixel);
     EXPECT_EQ(before, 0);
     EXPECT_GT(after, 300);
     // The no button's light caption on ink is drawn too.
-    EXPECT_GT(BrightPixels(full, {140, 640 + 150 - 30, 160, 60}), 20);
+    EXPECT_GT(CountPixels(full, {140, 640 + 150 - 30, 160, 60}, LightPixel), 20);
 }

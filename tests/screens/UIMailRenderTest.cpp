@@ -1,4 +1,5 @@
 #ifdef NM_HAVE_SERVER
+#include "support/FramePixels.h"
 #include "screens/MailScreenFixture.h"
 
 #include "engine/render/Font.h"
@@ -13,22 +14,6 @@
 #include <cstdlib>
 
 namespace {
-// Pixels of a saved frame inside `r` (image pixels) for which `test(r, g, b)` holds.
-template <class Test>
-int CountPixels(const std::string& png, SDL_Rect r, Test test) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    int count = 0;
-    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
-            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            if (test(p[0], p[1], p[2])) ++count;
-        }
-    SDL_FreeSurface(s);
-    return count;
-}
 
 using UIMailRenderTest = MailScreenFixture;
 }  // namespace

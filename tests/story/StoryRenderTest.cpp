@@ -1,3 +1,4 @@
+#include "support/FramePixels.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLRenderer.h"
 #include "story/StoryScreenFixture.h"
@@ -8,25 +9,7 @@
 using namespace story_test;
 
 namespace {
-// Pixels of a saved frame inside a rectangle (image pixels, origin top-left) that `match`.
-int Count(const std::string& png, SDL_Rect r, const std::function<bool(uint8_t, uint8_t, uint8_t)>& match) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    int count = 0;
-    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
-            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            if (match(p[0], p[1], p[2])) ++count;
-        }
-    SDL_FreeSurface(s);
-    return count;
-}
 
-bool Ink(uint8_t r, uint8_t g, uint8_t b) { return r < 90 && g < 90 && b < 120; }
-bool Amber(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 130 && g < 200 && b < 110; }
-bool Light(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
 
 using StoryRenderTest = StoryScreenFixture;
 }  // namespace
@@ -44,13 +27,13 @@ TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {
     std::string shot = ShotPath("story-typing");
     ASSERT_TRUE(renderer.SaveScreenshot(shot));
     // The paper box at the bottom carries ink text; the amber name tag sits on its edge.
-    EXPECT_GT(Count(shot, {60, 1000, 600, 120}, Ink), 200);
-    EXPECT_GT(Count(shot, {40, 962, 200, 44}, Amber), 2000);
+    EXPECT_GT(CountPixels(shot, {60, 1000, 600, 120}, InkPixel), 200);
+    EXPECT_GT(CountPixels(shot, {40, 962, 200, 44}, AmberPixel), 2000);
     // The standing figure's coat fills the middle above the box.
-    EXPECT_GT(Count(shot, {260, 700, 200, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 60 && r < 90 && b > 110 && b < 135; }),
+    EXPECT_GT(CountPixels(shot, {260, 700, 200, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 60 && r < 90 && b > 110 && b < 135; }),
               10000);
     // The option bar's captions at the top.
-    EXPECT_GT(Count(shot, {0, 20, 720, 90}, Light), 100);
+    EXPECT_GT(CountPixels(shot, {0, 20, 720, 90}, LightPixel), 100);
 
     // The heroine answers from inside the box; the finished line ends with the mark.
     VN_TALKBOX_DATA line;
@@ -64,7 +47,7 @@ TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {
     ASSERT_TRUE(renderer.SaveScreenshot(heroine));
     EXPECT_EQ(talk->TextLine(), 1);
     // Her portrait stands in the right part of the box, where the narrower text leaves room.
-    EXPECT_GT(Count(heroine, {470, 1000, 160, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 120 && g < 80 && b > 70 && b < 100; }),
+    EXPECT_GT(CountPixels(heroine, {470, 1000, 160, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 120 && g < 80 && b > 70 && b < 100; }),
               3000);
 }
 
@@ -86,6 +69,6 @@ TEST_F(StoryRenderTest, ReadingLog) {
     std::string shot = ShotPath("story-log");
     ASSERT_TRUE(renderer.SaveScreenshot(shot));
     // Title at the top, cards with light text down the list.
-    EXPECT_GT(Count(shot, {200, 40, 320, 80}, Light), 300);
-    EXPECT_GT(Count(shot, {40, 300, 640, 600}, Light), 2000);
+    EXPECT_GT(CountPixels(shot, {200, 40, 320, 80}, LightPixel), 300);
+    EXPECT_GT(CountPixels(shot, {40, 300, 640, 600}, LightPixel), 2000);
 }

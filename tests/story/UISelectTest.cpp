@@ -1,6 +1,7 @@
 // The choice layer on the real story director: text, paid, advertisement, picture and timed
 // groups, played from the entry popup. Purchases go to a loopback stand-in of the game server
 // that answers every update with the values it was sent.
+#include "support/FramePixels.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -495,23 +496,6 @@ TEST_F(UISelectTest, TimedGroupOfPaidRowsTouchesTheFirstAtTimeOut) {
 }
 
 namespace {
-// Pixels of a saved frame inside a rectangle (image pixels, origin top-left) that `match`.
-int CountPixels(const std::string& png, SDL_Rect r, const std::function<bool(uint8_t, uint8_t, uint8_t)>& match) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    int count = 0;
-    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
-            const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            if (match(p[0], p[1], p[2])) ++count;
-        }
-    SDL_FreeSurface(s);
-    return count;
-}
-bool Amber(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 130 && g < 200 && b < 110; }
-bool Light(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
 
 using UISelectRenderTest = UISelectTest;
 }  // namespace
@@ -526,10 +510,10 @@ TEST_F(UISelectRenderTest, TextChoiceColumnWithAPaidRow) {
     std::string shot = ShotPath("select-text");
     ASSERT_TRUE(renderer.SaveScreenshot(shot));
     // Three buttons down the middle: the paid one amber with its price tag, captions in light text.
-    EXPECT_GT(CountPixels(shot, {60, 550, 600, 80}, Amber), 20000);
-    EXPECT_LT(CountPixels(shot, {60, 450, 600, 80}, Amber), 2000);
-    EXPECT_GT(CountPixels(shot, {140, 450, 440, 80}, Light), 300);
-    EXPECT_GT(CountPixels(shot, {140, 650, 440, 80}, Light), 300);
+    EXPECT_GT(CountPixels(shot, {60, 550, 600, 80}, AmberPixel), 20000);
+    EXPECT_LT(CountPixels(shot, {60, 450, 600, 80}, AmberPixel), 2000);
+    EXPECT_GT(CountPixels(shot, {140, 450, 440, 80}, LightPixel), 300);
+    EXPECT_GT(CountPixels(shot, {140, 650, 440, 80}, LightPixel), 300);
 }
 
 TEST_F(UISelectRenderTest, PictureChoiceSideBySide) {
@@ -547,6 +531,6 @@ TEST_F(UISelectRenderTest, PictureChoiceSideBySide) {
     EXPECT_GT(CountPixels(shot, {40, 400, 300, 400}, red), 40000);
     EXPECT_GT(CountPixels(shot, {380, 400, 300, 400}, blue), 40000);
     // Captions below both pictures.
-    EXPECT_GT(CountPixels(shot, {40, 840, 300, 60}, Light), 200);
-    EXPECT_GT(CountPixels(shot, {380, 840, 300, 60}, Light), 200);
+    EXPECT_GT(CountPixels(shot, {40, 840, 300, 60}, LightPixel), 200);
+    EXPECT_GT(CountPixels(shot, {380, 840, 300, 60}, LightPixel), 200);
 }
