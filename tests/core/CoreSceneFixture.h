@@ -1,4 +1,5 @@
 #pragma once
+#include "support/StartScene.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
@@ -19,20 +20,7 @@ protected:
         Resources::ClearCache();
         AudioDevice::ClearPlayLog();
         Engine::Get().SetInputSource(&m_Input);
-        Node* scene = Node::Create("Scene");
-        Node::Create("UIRoot", scene)->SetTag("UIRoot");
-        for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
-            Node* n = Node::Create(tag, scene);
-            n->SetTag(tag);
-            n->AddComponent<AudioSource>();
-        }
-        GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
-        PoolManager::Instance()->Initialization(kTAG::UIRoot);
-        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        SoundManager* s = SoundManager::Instance();
-        s->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
-        s->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
-        s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
+        BuildStartScene();
     }
     void TearDown() override {
         Engine::Get().SetInputSource(nullptr);

@@ -1,6 +1,7 @@
 // The story director on a scene like the game's: real stage layers, tables and episodes held
 // as an in-memory Scripts package, no game server (requests stay queued; their answers are
 // covered by the protocol tests).
+#include "support/StartScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -81,25 +82,9 @@ protected:
         NetworkManager::GetHooks() = {};
         ScriptManager::GetHooks() = {};
         Engine::Get().SetInputSource(&input);
-        Node* scene = Node::Create("Scene");
-        Node::Create("UIRoot", scene)->SetTag("UIRoot");
-        Node* camera = Node::Create("MainCamera", scene);
-        camera->SetTag("MainCamera");
-        camera->AddComponent<Camera>();
-        for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
-            Node* n = Node::Create(tag, scene);
-            n->SetTag(tag);
-            n->AddComponent<AudioSource>();
-        }
+        BuildStartScene();
         gm = GameManager::Instance();
-        gm->SetUIRootTag(kTAG::UIRoot);
         gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Initialization(kTAG::UIRoot);
-        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        SoundManager* s = SoundManager::Instance();
-        s->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
-        s->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
-        s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
         ResourceManager::Instance()->Initialization("Pre/", true);
         BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build(Content()), nullptr));
         BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(

@@ -1,6 +1,7 @@
 #pragma once
 // The story screens on a scene like the game's, driven by a test director, with stand-in
 // pictures made in memory and held as content packages.
+#include "support/StartScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -156,25 +157,9 @@ protected:
         Resources::ClearCache();
         AudioDevice::ClearPlayLog();
         Engine::Get().SetInputSource(&input);
-        Node* scene = Node::Create("Scene");
-        Node::Create("UIRoot", scene)->SetTag("UIRoot");
-        camera = Node::Create("MainCamera", scene);
-        camera->SetTag("MainCamera");
-        camera->AddComponent<Camera>();
-        for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
-            Node* n = Node::Create(tag, scene);
-            n->SetTag(tag);
-            n->AddComponent<AudioSource>();
-        }
+        camera = BuildStartScene();
         GameManager* gm = GameManager::Instance();
-        gm->SetUIRootTag(kTAG::UIRoot);
         gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Initialization(kTAG::UIRoot);
-        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        SoundManager* s = SoundManager::Instance();
-        s->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
-        s->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
-        s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
         DataManager::Instance()->MutableUserData() = USER_DATA{};
         DataManager::Instance()->MutableUserData().NICK = "지우";
         HoldContent();

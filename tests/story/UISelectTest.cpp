@@ -1,6 +1,7 @@
 // The choice layer on the real story director: text, paid, advertisement, picture and timed
 // groups, played from the entry popup. Purchases go to a loopback stand-in of the game server
 // that answers every update with the values it was sent.
+#include "support/StartScene.h"
 #include "support/FramePixels.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -91,26 +92,10 @@ protected:
         ScriptManager::GetHooks() = {};
         Random::Seed(7);
         Engine::Get().SetInputSource(&input);
-        Node* scene = Node::Create("Scene");
-        Node::Create("UIRoot", scene)->SetTag("UIRoot");
-        Node* camera = Node::Create("MainCamera", scene);
-        camera->SetTag("MainCamera");
-        camera->AddComponent<Camera>();
-        for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
-            Node* n = Node::Create(tag, scene);
-            n->SetTag(tag);
-            n->AddComponent<AudioSource>();
-        }
+        BuildStartScene();
         gm = GameManager::Instance();
-        gm->SetUIRootTag(kTAG::UIRoot);
         gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Initialization(kTAG::UIRoot);
         PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
-        TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        SoundManager* s = SoundManager::Instance();
-        s->SetAudioSourceForBGMTag(kTAG::AudioSourceForBGM);
-        s->SetAudioSourceForEffectTag(kTAG::AudioSourceForEffect);
-        s->SetAudioSourceForVoiceTag(kTAG::AudioSourceForVoice);
         ResourceManager::Instance()->Initialization("Pre/", true);
         auto hold = [](const char* name, std::map<std::string, std::string> assets) {
             BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
