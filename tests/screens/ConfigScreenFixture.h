@@ -18,6 +18,7 @@
 #include "support/ScriptedPlatform.h"
 #include "support/StartScene.h"
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -69,6 +70,7 @@ protected:
         Frames(2);
     }
     void TearDown() override {
+        unsetenv("NIGHTMARK_FACEBOOK_USER");
         Engine::Get().Reset();
         UtilManager::SetBundleTextLoader(nullptr);
         Application::SetDevice(std::make_unique<RecordingDevice>());

@@ -14,6 +14,7 @@
 #include "screens/UITitle.h"
 #include "screens/UITransferAccount.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -221,6 +222,28 @@ TEST_F(UIConfigTest, AccountEntriesFollowTheStoredLoginType) {
         EXPECT_EQ(DataManager::Instance()->ConfigData().LOGIN_TYPE, c.type);  // nothing was signed out
         EXPECT_TRUE(gm->HasKey<UIConfig>());
     }
+}
+
+TEST_F(UIConfigTest, AGuestWhoLinksAnAccountLeavesBothScreensAndLosesTheTransferEntry) {
+    SignInGuest();
+    setenv("NIGHTMARK_FACEBOOK_USER", "minseo.fb", 1);
+    UIConfig* config = OpenConfig();
+    ASSERT_NE(config, nullptr);
+    config->OnTouchTransfer();
+    GameManager* gm = GameManager::Instance();
+    UITransferAccount* transfer = gm->GetObject<UITransferAccount>();
+    ASSERT_NE(transfer, nullptr);
+    transfer->OnTouchFacebook();
+    ASSERT_TRUE(PumpUntil([&] { return !gm->HasKey<UITransferAccount>(); }));
+    EXPECT_FALSE(gm->HasKey<UIConfig>());
+    EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 30);
+    Frames(1);
+    config = OpenConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_FLOAT_EQ(EntryAlpha(config, "Root/Account/BtnTransfer"), 0.5f);
+    EXPECT_FALSE(config->GetNode()->Find("Root/Account/BtnTransfer/Reward")->ActiveSelf());
+    config->OnTouchTransfer();
+    EXPECT_FALSE(gm->HasKey<UITransferAccount>());
 }
 
 TEST_F(UIConfigTest, EveryButtonOfTheTemplateReachesAHandlerAndTheBackKeyCloses) {
