@@ -5,6 +5,7 @@
 #include "content/UIValidClient.h"
 #include "core/SoundManager.h"
 #include "engine/Template.h"
+#include "engine/Input.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
@@ -246,6 +247,24 @@ TEST_F(UIConfigTest, AGuestWhoLinksAnAccountLeavesBothScreensAndLosesTheTransfer
     EXPECT_FALSE(gm->HasKey<UITransferAccount>());
 }
 
+TEST_F(UIConfigTest, ATouchOnASwitchRowTogglesItAndTheBackKeyCloses) {
+    UIConfig* config = OpenConfig();
+    ASSERT_NE(config, nullptr);
+    ScriptedInput input;
+    Engine::Get().SetInputSource(&input);
+    Node* row = config->GetNode()->Find("Root/Switches/Effect");
+    ASSERT_NE(row, nullptr);
+    Vector3 at = row->WorldPosition();
+    input.Tap(Engine::Get().WorldToScreen({at.x - 200, at.y}));  // on the caption, not the switch picture
+    Frames(3);
+    EXPECT_FLOAT_EQ(SoundManager::Instance()->GetEffectVolume(), 0);
+    EXPECT_EQ(Shown(config, "Effect"), 0);
+    input.Back();
+    Frames(3);
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIConfig>());
+    Engine::Get().SetInputSource(nullptr);
+}
+
 TEST_F(UIConfigTest, EveryButtonOfTheTemplateReachesAHandlerAndTheBackKeyCloses) {
     UIConfig* config = OpenConfig();
     ASSERT_NE(config, nullptr);
@@ -259,8 +278,12 @@ TEST_F(UIConfigTest, EveryButtonOfTheTemplateReachesAHandlerAndTheBackKeyCloses)
 
 TEST_F(UIConfigTest, SignOutAsksFirstThenReturnsToTheTitleWithTheAccountForgotten) {
     SignInGuest();
-    bool directorDestroyed = false;
-    NetworkManager::GetHooks().destroyStoryDirector = [&] { directorDestroyed = true; };
+    bool directorDestroyed = false, bannerHidden = false;
+    std::optional<bool> achievementLogin;
+    NetworkManager::Hooks& hooks = NetworkManager::GetHooks();
+    hooks.destroyStoryDirector = [&] { directorDestroyed = true; };
+    hooks.hideBanner = [&] { bannerHidden = true; };
+    hooks.setAchievementLogin = [&](bool login) { achievementLogin = login; };
     UIConfig* config = OpenConfig();
     ASSERT_NE(config, nullptr);
     config->OnBtnSignOut();
@@ -278,6 +301,8 @@ TEST_F(UIConfigTest, SignOutAsksFirstThenReturnsToTheTitleWithTheAccountForgotte
     EXPECT_EQ(PreferenceManager::Instance()->Load<CONFIG_DATA>().LOGIN_TYPE, kLOGIN_TYPE::None);
     EXPECT_TRUE(FirebaseManager::Instance()->GetUUID().empty());
     EXPECT_TRUE(directorDestroyed);
+    EXPECT_TRUE(bannerHidden);
+    EXPECT_EQ(achievementLogin, std::optional<bool>(false));
     Frames(1);
     UITitle* title = gm->GetObject<UITitle>();
     ASSERT_NE(title, nullptr);
