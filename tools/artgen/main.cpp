@@ -4,6 +4,7 @@
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
 #include "CaseFileIcons.h"
+#include "ConfigIcons.h"
 #include "ContentArt.h"
 #include "MailIcons.h"
 #include "Palette.h"
@@ -83,6 +84,9 @@ std::vector<SpriteDef> Sprites() {
         {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
+        // Settings: a switch in either state.
+        {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
+        {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
     };
     // The case file: a badge per character, lit and dimmed, and the film strip's pieces.
     for (const auto& m : EnumInfoOf<kCHARACTER>().members)
