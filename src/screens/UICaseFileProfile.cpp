@@ -61,8 +61,13 @@ void UICaseFileProfile::UpdateUI(UICaseFileFilmSlot* _slot) {
     if (UISprite* s = m_SpriteOfThumbnail.Get()) {
         s->atlas = ResourceManager::Instance()->LoadBundleAtlas(kBUNDLE::Atlas, "Atlas/Char_" + std::to_string(c), ".prefab");
         s->spriteName = "char";
-        s->MakePixelPerfect();
-        if (c != kPLAYER_CHARACTER) s->SetDimensions(s->width / 2, s->height / 2);
+        // Without the picture the size would be halved again on every visit.
+        const bool found = s->GetSpriteData() != nullptr;
+        s->GetNode()->SetActive(found);
+        if (found) {
+            s->MakePixelPerfect();
+            if (c != kPLAYER_CHARACTER) s->SetDimensions(s->width / 2, s->height / 2);
+        }
         s->GetNode()->localPosition = Vector3{c == 4 ? 30.f : 0.f, 131.f, 0.f};
     }
     if (c == kPLAYER_CHARACTER) {

@@ -157,6 +157,14 @@ TEST_F(UICaseFileTest, ProfilesShowTheCharacterAndTheNicknameOnlyOnThePlayersOwn
     EXPECT_EQ(profile->Thumbnail()->GetNode()->localPosition.x, 30);
     EXPECT_EQ(profile->Comments().size(), 2u);
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UICaseFileProfileComment"), 1);  // three made, two out
+
+    // A character the profile table leaves out still has a slot, and a profile without comments.
+    UICaseFileFilmSlot* jiho = SlotOf(film, 3);
+    jiho->UpdateCharacter(3, nullptr, [film](UICaseFileFilmSlot* s) { film->OnSelectedProfile(s); });
+    jiho->OnBtn();
+    EXPECT_EQ(profile->GetCharacterCode(), 3);
+    EXPECT_EQ(profile->NameLabel()->GetText(), Bundle(3));
+    EXPECT_TRUE(profile->Comments().empty());
 }
 
 TEST_F(UICaseFileTest, TheEighthDistinctProfileReportsTheAchievementOnceAcrossRuns) {
