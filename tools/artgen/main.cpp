@@ -93,13 +93,14 @@ std::vector<SpriteDef> Sprites() {
         for (bool enabled : {true, false}) {
             char name[48];
             std::snprintf(name, sizeof name, "incident file_z_%02d_%s", m.value, enabled ? "Enable" : "Disable");
-            defs.push_back({name, 120, 120, 0, [code = m.value, enabled](Canvas& c, int x, int y) { CharacterBadge(c, x, y, code, enabled); }});
+            defs.push_back({name, 100, 100, 0, [code = m.value, enabled](Canvas& c, int x, int y) { CharacterBadge(c, x, y, code, enabled); }});
         }
-    defs.push_back({"photo_lock", 120, 120, 0, PhotoLock});
+    // Sized so that the badges fill rows of five and the sheet keeps its height.
+    defs.push_back({"photo_lock", 100, 100, 0, PhotoLock});
     defs.push_back({"film_frame", 48, 48, 16, FilmFrame});
-    defs.push_back({"film_holes", 480, 14, 0, FilmHoles});
-    defs.push_back({"icon_lock", 64, 64, 0, LockIcon});
-    defs.push_back({"icon_bad", 64, 64, 0, BadEndingIcon});
+    defs.push_back({"icon_lock", 56, 56, 0, LockIcon});
+    defs.push_back({"icon_bad", 56, 56, 0, BadEndingIcon});
+    defs.push_back({"film_holes", 320, 14, 0, FilmHoles});
     return defs;
 }
 
