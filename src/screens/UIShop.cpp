@@ -94,7 +94,6 @@ void UIShop::UpdateTab(kTAB tab) {
             }
         }
         if (tab == kTAB::Item) {
-            // TODO(integration): CrossPromotionManager::GetAvailableList() through GetHooks().availablePromotions.
             const auto& available = GetHooks().availablePromotions;
             if (available)
                 for (const BASE_AD_DATA& ad : available())

@@ -24,6 +24,9 @@ void UIStoreSheet::Open(const StoreClient::Product& product, std::function<void(
 void UIStoreSheet::Initialization() {
     ZpLayer::Initialization();
     EscapeEvent = true;
+    // The screen that asked for the purchase stays the top layer, so a story paused under the
+    // shop stays paused.
+    TopCheckable = false;
     if (Node* l = GetNode()->Find("Root/LabelProduct")) m_LabelOfProduct = Ref<UILabel>(l->GetComponent<UILabel>());
     AddHandler("OnBtnBuy", [this] { OnBtnBuy(); });
     AddHandler("OnBtnCancel", [this] { OnBtnCancel(); });

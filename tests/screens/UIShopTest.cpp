@@ -1,6 +1,7 @@
 #ifdef NM_HAVE_SERVER
 #include "screens/ShopScreenFixture.h"
 
+#include "engine/Input.h"
 #include "engine/ui/UISprite.h"
 #include "screens/MailText.h"
 #include "screens/UIMail.h"
@@ -275,8 +276,15 @@ TEST_F(UIShopTest, APurchaseThroughTheStandInStoreArrivesAsMail) {
     SlotOf<UIShopPackageSlot>(shop, 3301)->OnBtn();
     ASSERT_TRUE(Until([&] { return sheet() != nullptr; }));
     EXPECT_EQ(sheet()->ProductLabel()->GetText(), Bundle(3301));
-    sheet()->OnEscapeEvent();
+    // The shop stays the top layer under the sheet, but the back key goes to the sheet.
+    EXPECT_TRUE(GameManager::Instance()->IsTop<UIShop>());
+    ScriptedInput keys;
+    Engine::Get().SetInputSource(&keys);
+    keys.Back();
+    Frames(2);
+    Engine::Get().SetInputSource(nullptr);
     EXPECT_EQ(sheet(), nullptr);
+    EXPECT_TRUE(GameManager::Instance()->HasKey<UIShop>());
     Frames(3);
     EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 0u);
     EXPECT_EQ(Deliveries(3301), 0u);
