@@ -3,6 +3,7 @@
 // artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
+#include "ConfigIcons.h"
 #include "ContentArt.h"
 #include "MailIcons.h"
 #include "Palette.h"
@@ -84,6 +85,9 @@ std::vector<SpriteDef> Sprites() {
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
         {"ITEM_3103", 96, 96, 0, [](Canvas& c, int x, int y) { ShopArt::NoAdsIcon(c, x, y); }},
+        // Settings: a switch in either state.
+        {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
+        {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
     };
 }
 
