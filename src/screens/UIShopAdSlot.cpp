@@ -49,7 +49,7 @@ void UIShopAdSlot::UpdateUI(const BASE_AD_DATA& data) {
         s->MakePixelPerfect();
     }
     if (UILabel* l = m_LabelOfReward.Get()) l->SetText(std::to_string(data.ITEM_QTY));
-    if (Node* icon = GetNode()->Find("Price/Clover"))
+    if (Node* icon = GetNode()->Find("Price/ItemIcon"))
         if (UISprite* s = icon->GetComponent<UISprite>()) s->spriteName = "ITEM_" + std::to_string(data.ITEM_CODE);
     if (UILabel* l = m_LabelOfRewardStatus.Get()) l->SetText(TextManager::Instance()->GetBundleText(3008));
     GetNode()->SetName("0");

@@ -75,7 +75,7 @@ void UIShopItemSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) {
         l->GetNode()->SetActive(follow);
         if (follow) l->SetText(std::to_string(qty));
     }
-    if (Node* icon = GetNode()->Find("Price/Clover")) {
+    if (Node* icon = GetNode()->Find("Price/ItemIcon")) {
         icon->SetActive(follow && !data.ITEM.empty());
         if (UISprite* s = icon->GetComponent<UISprite>(); s && !data.ITEM.empty()) s->spriteName = "ITEM_" + std::to_string(data.ITEM[0].INDEX);
     }
