@@ -8,6 +8,7 @@
 #include "ContentArt.h"
 #include "MailIcons.h"
 #include "Palette.h"
+#include "ShopArt.h"
 #include "Sounds.h"
 #include "data/records/Constants.h"
 
@@ -84,6 +85,7 @@ std::vector<SpriteDef> Sprites() {
         {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
+        {"ITEM_3103", 96, 96, 0, [](Canvas& c, int x, int y) { ShopArt::NoAdsIcon(c, x, y); }},
         // Settings: a switch in either state.
         {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
         {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
