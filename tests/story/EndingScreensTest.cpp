@@ -30,7 +30,8 @@ std::map<std::string, std::string> Scripts() {
              R"([{"INDEX":1,"STRING":"만든 사람들"},{"INDEX":2,"STRING":""},{"INDEX":3,"STRING":"기획  한서윤"},
                  {"INDEX":4,"STRING":"그림  이도현"},{"INDEX":5,"STRING":"음악  박하람"},{"INDEX":6,"STRING":"함께해 주셔서 고맙습니다"}])"},
             {"Pre/Scripts/Korean/STRING_SERVER.json",
-             R"([{"INDEX":51031,"STRING":"두 개의 결말이 당신을 기다립니다. 하나를 골라 주세요."}])"}};
+             R"([{"INDEX":51031,"STRING":"두 개의 결말이 당신을 기다립니다. 하나를 골라 주세요."},
+                 {"INDEX":209,"STRING":"이름을 입력해 주세요"}])"}};
 }
 
 class EndingScreensTest : public DirectorScene<GameFixture> {
@@ -42,7 +43,9 @@ protected:
         NetworkManager::GetHooks() = {};
         SetUpScene(Scripts());
         auto picture = [](uint32_t rgb) { return story_test::Png(360, 640, [=](int, int) { return story_test::Rgba(rgb); }); };
-        Hold("illust", {{"Pre/Textures/Illust/90001.png", picture(0xE9A23B)}, {"Pre/Textures/Illust/90003.png", picture(0x3A3E66)}});
+        Hold("illust", {{"Pre/Textures/Illust/90001.png", picture(0xE9A23B)},
+                        {"Pre/Textures/Illust/90002.png", story_test::NightStreetPng()},
+                        {"Pre/Textures/Illust/90003.png", picture(0x3A3E66)}});
         UIEndingSelector::InstallHook();
         UICredit::InstallHook();
         // No interstitial ever: the lobby follows at once when there are no credits.
@@ -205,4 +208,73 @@ TEST_F(EndingScreensTest, CautionFadesInStaysAndFadesOutThenTellsTheLobbyToPlay)
     Run(0.6f);
     EXPECT_FALSE(gm->HasKey<UICaution>());
     EXPECT_EQ(lobby->notes, std::vector<std::string>{"Play"});
+}
+
+#include "engine/render/Font.h"
+#include "engine/render/SDLRenderer.h"
+#include "story/UIInputNickName.h"
+#include "support/FramePixels.h"
+
+namespace {
+using StoryScreensRenderTest = EndingScreensTest;
+bool WarmPixel(uint8_t r, uint8_t g, uint8_t b) { return r > 150 && r > b + 60; }
+}  // namespace
+
+TEST_F(StoryScreensRenderTest, CreditsOverTheEndingIllustration) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    ScriptManager::GetHooks().showCredit(2);
+    Run(2.5f);
+    renderer.Render();
+    std::string shot = ShotPath("story-credits");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    // Light credit lines down the middle over the dimmed picture; the lit windows still show.
+    EXPECT_GT(CountPixels(shot, {100, 250, 520, 700}, LightPixel), 800);
+    auto dimmedAmber = [](uint8_t r, uint8_t, uint8_t b) { return r > 80 && r > b + 40; };
+    EXPECT_GT(CountPixels(shot, {0, 600, 720, 680}, dimmedAmber), 2000);
+}
+
+TEST_F(StoryScreensRenderTest, EndingSelectorWithItsTwoSides) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    User().SYNTHESIS.COMPLETE_STORY = {201, 202};
+    ASSERT_TRUE(sm->PlayEnding());
+    popup->OnBtnConfirm();
+    Frames(2);
+    renderer.Render();
+    std::string shot = ShotPath("story-ending-selector");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    // The dawn below is warm, the night tower above is not; both captions and the title are light.
+    EXPECT_GT(CountPixels(shot, {0, 660, 720, 620}, WarmPixel), 20 * CountPixels(shot, {0, 0, 720, 620}, WarmPixel) / 10);
+    EXPECT_GT(CountPixels(shot, {0, 540, 720, 200}, LightPixel), 400);
+    EXPECT_GT(CountPixels(shot, {160, 40, 400, 80}, AmberPixel), 100) << "the true side's amber caption";
+}
+
+TEST_F(StoryScreensRenderTest, CautionNotice) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    gm->Push<UICaution>(Constants::kPREFAB_UI_CAUTION);
+    Run(1.5f);
+    renderer.Render();
+    std::string shot = ShotPath("story-caution");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    EXPECT_GT(CountPixels(shot, {260, 280, 200, 220}, LightPixel), 3000) << "the moon";
+    EXPECT_GT(CountPixels(shot, {40, 540, 640, 340}, LightPixel), 1500) << "the notice";
+}
+
+TEST_F(StoryScreensRenderTest, NickNameInput) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    gm->Push<UIInputNickName>(Constants::kPREFAB_UI_INPUT_NICKNAME);
+    Frames(2);
+    renderer.Render();
+    std::string shot = ShotPath("story-nickname");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    EXPECT_GT(CountPixels(shot, {180, 362, 360, 60}, LightPixel), 300) << "the title";
+    EXPECT_GT(CountPixels(shot, {100, 560, 520, 100}, LightPixel), 200) << "the field's hint";
+    EXPECT_GT(CountPixels(shot, {180, 762, 360, 96}, AmberPixel), 15000) << "the submit button";
 }

@@ -189,8 +189,10 @@ TEST_F(NickNameScreenTest, RenameFromTheProfileChargesKeysOnTheServer) {
 
     UIInputNickName::PushForChange([&] { ++closed; });
     Screen()->Input()->SetValue("서윤");
-    Submit();
-    Submit();  // not charged twice
+    Screen()->OnBtnSubmit("서윤");
+    Screen()->OnBtnSubmit("서윤");  // the same frame: the first is certainly on its way
+    EXPECT_TRUE(Screen()->IsRequestPending());
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount() + (DownloadManager::Instance()->IsDownloading() ? 1 : 0), 1u) << "sent once";
     ASSERT_TRUE(PumpUntil([&] { return closed == 2; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(User().NICK, "서윤");
