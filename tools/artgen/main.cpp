@@ -4,6 +4,7 @@
 // artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
+#include "ConfigIcons.h"
 #include "ContentArt.h"
 #include "MailIcons.h"
 #include "Palette.h"
@@ -89,6 +90,9 @@ std::vector<SpriteDef> Sprites() {
         {"imgchoice_frame02", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, false); }},
         {"imgchoice_frame03", 96, 96, 32, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceFrame(c, x, y, true); }},
         {"imgchoice_frame04", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, true); }},
+        // Settings: a switch in either state.
+        {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
+        {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
     };
 }
 
