@@ -70,7 +70,7 @@ void UIBaseSelectSlot::OnBtn() {
     ScriptManager* sm = ScriptManager::Instance();
     DataManager* dm = DataManager::Instance();
     if (!IsBought()) {
-        // A second touch (or the time-out) while the purchase is on its way would pay twice.
+        // A second touch (or the time-out) while the purchase is on its way would send it again.
         if (IsBuying()) return;
         if (!dm->HasItem(Constants::kITEM_CLOVER, m_Data.QTY, true)) return;
         Ref<UIBaseSelectSlot> self(this);

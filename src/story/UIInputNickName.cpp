@@ -128,7 +128,7 @@ void UIInputNickName::OnEscapeEvent() {
 }
 
 void UIInputNickName::OnBtnSubmit(const std::string& value) {
-    if (IsRequestPending()) return;  // a second submit would store (and pay for) the name twice
+    if (IsRequestPending()) return;  // a second submit would send the change again
     DataManager* dm = DataManager::Instance();
     int maxUnits = dm->GetValue(Constants::kIVALUE_INPUT_NICKNAME_MAX);
     if (maxUnits <= 0) {

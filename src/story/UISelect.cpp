@@ -161,7 +161,7 @@ void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
     DataManager* dm = DataManager::Instance();
     bool bought = row.QTY == 0 || dm->GetItemCount(row.SELECT_INDEX) > 0;
     if (!bought) {
-        if (IsBuying()) return;  // a second touch would pay twice
+        if (IsBuying()) return;  // a second touch would send the purchase again
         if (!dm->HasItem(Constants::kITEM_CLOVER, row.QTY, true)) return;
         Ref<UISelectImage> img(image);
         int selectIndex = row.SELECT_INDEX;

@@ -327,7 +327,7 @@ TEST_F(UISelectTest, PaidChoiceIsBoughtOnceThenTakenAndStaysFreeForGood) {
     EXPECT_EQ(User().FOLLOWING.SELECT, std::vector<int>{501});
 }
 
-TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWayBuysNothingMore) {
+TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
     User().ITEM = {{Constants::kITEM_CLOVER, 10}};
     OpenChoiceAt(2);
     Run(1);
