@@ -1,5 +1,6 @@
-// artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json) and the built-in
-// sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) into OUTDIR. Output depends only on this code.
+// artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json), the built-in
+// sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) and pictures (Textures/…) into OUTDIR. Output
+// depends only on this code.
 // artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
@@ -10,6 +11,7 @@
 #include "Palette.h"
 #include "ShopArt.h"
 #include "Sounds.h"
+#include "StoryScreenArt.h"
 #include "data/records/Constants.h"
 
 #include <nlohmann/json.hpp>
@@ -86,6 +88,11 @@ std::vector<SpriteDef> Sprites() {
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
         {"ITEM_3103", 96, 96, 0, [](Canvas& c, int x, int y) { ShopArt::NoAdsIcon(c, x, y); }},
+        // Picture choices: the light frame and bars of a free or bought picture, then of a paid one.
+        {"imgchoice_frame01", 96, 96, 32, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceFrame(c, x, y, false); }},
+        {"imgchoice_frame02", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, false); }},
+        {"imgchoice_frame03", 96, 96, 32, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceFrame(c, x, y, true); }},
+        {"imgchoice_frame04", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, true); }},
         // Settings: a switch in either state.
         {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
         {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
@@ -183,7 +190,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path out = argv[1];
-    if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound")) {
+    if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound") || !StoryScreenArt::WriteEndingSelector(out / "Textures")) {
         std::fprintf(stderr, "artgen: cannot write into %s\n", argv[1]);
         return 1;
     }
