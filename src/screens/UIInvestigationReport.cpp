@@ -9,6 +9,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "net/NetworkManager.h"
 #include "screens/MailText.h"
 #include "screens/UIInvestigationReportReward.h"
@@ -27,6 +28,7 @@ void UIInvestigationReport::Initialization() {
     m_TransOfReward = Ref<Node>(n->Find("Root/Rewards"));
     if (Node* l = n->Find("Root/LabelQty")) m_LabelOfQty = Ref<UILabel>(l->GetComponent<UILabel>());
     if (Node* l = n->Find("Root/BtnInvestigate/Label")) m_LabelOfButton = Ref<UILabel>(l->GetComponent<UILabel>());
+    if (Node* b = n->Find("Root/BtnInvestigate")) m_SpriteOfButton = Ref<UISprite>(b->GetComponent<UISprite>());
     AddHandler("OnBtn", [this] { OnBtn(); });
     AddHandler("OnBtnClose", [this] { OnBtnClose(); });
     PoolManager* pool = PoolManager::Instance();
@@ -68,9 +70,13 @@ void UIInvestigationReport::Update(float dt) {
 }
 
 void UIInvestigationReport::UpdateTime() {
+    // Amber only while a touch would do something.
+    bool waiting = m_fRemainTime > 0;
+    if (UISprite* b = m_SpriteOfButton.Get()) b->spriteName = waiting ? "btn_ink" : "btn_amber";
     UILabel* l = m_LabelOfButton.Get();
     if (!l) return;
-    if (m_fRemainTime > 0) {
+    l->color = Color::FromHex(waiting ? "F4F1EA" : "1B1D33");
+    if (waiting) {
         long long seconds = static_cast<long long>(m_fRemainTime);
         char text[32];
         std::snprintf(text, sizeof text, "%02lld:%02lld", seconds / 60, seconds % 60);

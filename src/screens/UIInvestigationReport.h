@@ -5,6 +5,7 @@
 #include <vector>
 
 class UILabel;
+class UISprite;
 class UIInvestigationReportReward;
 
 // The investigation journal: five reward steps in a row, each taken by watching a rewarded
@@ -41,6 +42,7 @@ private:
     Ref<Node> m_TransOfReward;
     Ref<UILabel> m_LabelOfQty;
     Ref<UILabel> m_LabelOfButton;
+    Ref<UISprite> m_SpriteOfButton;
     std::vector<UIInvestigationReportReward*> m_List;
     float m_fRemainTime = 0;
     float m_fTick = 0;
