@@ -7,7 +7,18 @@
 using namespace side_story_test;
 
 namespace {
-using SideStoryRenderTest = SideStoryScreenFixture;
+// The sample content's own thumbnails when the build has drawn them (next to the generated
+// resources), else the fixture's.
+class SideStoryRenderTest : public SideStoryScreenFixture {
+protected:
+    std::map<std::string, std::string> Atlas() const override {
+        std::filesystem::path art = std::filesystem::path(Application::GeneratedResourcePath()).parent_path() / "art" / "Atlas";
+        auto prefab = FileUtil::ReadText((art / "SideStory.prefab").string());
+        auto png = FileUtil::ReadText((art / "SideStory.png").string());
+        if (!prefab || !png) return SideStoryAtlas();
+        return {{"Pre/Atlas/SideStory.prefab", *prefab}, {"Pre/Atlas/SideStory.png", *png}};
+    }
+};
 
 // Image row of a node's world position (the frame is 720 x 1280, y up from the centre).
 int RowOf(Node* n) { return int(640 - n->WorldPosition().y); }

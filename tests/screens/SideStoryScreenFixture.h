@@ -77,7 +77,7 @@ protected:
         PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
         ResourceManager::Instance()->Initialization("Pre/", true);
         Hold("scripts", Scripts());
-        Hold("atlas", SideStoryAtlas());
+        Hold("atlas", Atlas());
         Hold("bg", {{"Pre/Textures/BG/TAXI.png", story_test::NightStreetPng()}});
         SoundManager::SetBundleClipLoader([](kBUNDLE, const std::string& path) { return AudioClip::Silent(path, 0.5f); });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
@@ -106,6 +106,7 @@ protected:
         NetworkManager::DestroyInstance();
     }
     virtual std::map<std::string, std::string> Scripts() const { return SampleScripts(); }
+    virtual std::map<std::string, std::string> Atlas() const { return SideStoryAtlas(); }
     void Hold(const std::string& name, const std::map<std::string, std::string>& assets) {
         BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
     }
