@@ -3,6 +3,8 @@
 // artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
+#include "CaseFileIcons.h"
+#include "ConfigIcons.h"
 #include "ContentArt.h"
 #include "MailIcons.h"
 #include "Palette.h"
@@ -36,7 +38,7 @@ std::vector<SpriteDef> Sprites() {
             else c.RoundRectOutline(x, y, 96, 88, 22, 2, Rgba::Hex(0xFFFFFF, 0.18f));
         };
     };
-    return {
+    std::vector<SpriteDef> defs = {
         {"white", 8, 8, 0, [](Canvas& c, int x, int y) { c.Rect(x, y, 8, 8, Rgba::Hex(0xFFFFFF)); }},
         {"panel", 96, 96, 32,
          [](Canvas& c, int x, int y) {
@@ -82,7 +84,24 @@ std::vector<SpriteDef> Sprites() {
         {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
+        // Settings: a switch in either state.
+        {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
+        {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
     };
+    // The case file: a badge per character, lit and dimmed, and the film strip's pieces.
+    for (const auto& m : EnumInfoOf<kCHARACTER>().members)
+        for (bool enabled : {true, false}) {
+            char name[48];
+            std::snprintf(name, sizeof name, "incident file_z_%02d_%s", m.value, enabled ? "Enable" : "Disable");
+            defs.push_back({name, 100, 100, 0, [code = m.value, enabled](Canvas& c, int x, int y) { CharacterBadge(c, x, y, code, enabled); }});
+        }
+    // Sized so that the badges fill rows of five and the sheet keeps its height.
+    defs.push_back({"photo_lock", 100, 100, 0, PhotoLock});
+    defs.push_back({"film_frame", 48, 48, 16, FilmFrame});
+    defs.push_back({"icon_lock", 56, 56, 0, LockIcon});
+    defs.push_back({"icon_bad", 56, 56, 0, BadEndingIcon});
+    defs.push_back({"film_holes", 320, 14, 0, FilmHoles});
+    return defs;
 }
 
 bool WriteAtlas(const std::filesystem::path& dir) {
