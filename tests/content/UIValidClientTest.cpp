@@ -50,7 +50,6 @@ protected:
         NetworkManager::DestroyInstance();
         GameServerFixture::TearDown();
     }
-    bool Until(const std::function<bool()>& done, double seconds = 10) { return PumpUntil(done, seconds); }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
     bool PopupShown() { return Popup()->GetNode()->ActiveSelf(); }
     void Start() {

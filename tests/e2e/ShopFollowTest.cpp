@@ -78,15 +78,7 @@ protected:
         }
         FAIL() << "the script did not finish";
     }
-    bool Until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done) { return GameFixture::Until(done, 20); }
 
     std::unique_ptr<GameServer> server;
     ScriptedInput input;

@@ -4,6 +4,8 @@
 // memory, the story director, and a game server stand-in that answers every update with the
 // values it was sent (as the game server merges them).
 #include "story/StoryScreenFixture.h"
+#include "support/ScreenScene.h"
+#include "support/ShownToasts.h"
 #include "support/TestHttpServer.h"
 
 #include "core/UIToast.h"
@@ -20,9 +22,7 @@
 #include "story/ScriptManager.h"
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace side_story_test {
 
@@ -71,19 +71,14 @@ protected:
         NetworkManager::GetHooks() = {};
         ScriptManager::GetHooks() = {};
         Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+        gm = BuildScreenScene();
         ResourceManager::Instance()->Initialization("Pre/", true);
         Hold("scripts", Scripts());
         Hold("atlas", Atlas());
         Hold("bg", {{"Pre/Textures/BG/TAXI.png", story_test::NightStreetPng()}});
         SoundManager::SetBundleClipLoader([](kBUNDLE, const std::string& path) { return AudioClip::Silent(path, 0.5f); });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INVESTIGATION_DELAY, 1800}});
         ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"PLATFORM_DATA":{"AOS":{}},"DT":1700000000000})"));
         gm->ClearTick();
@@ -107,25 +102,10 @@ protected:
     }
     virtual std::map<std::string, std::string> Scripts() const { return SampleScripts(); }
     virtual std::map<std::string, std::string> Atlas() const { return SideStoryAtlas(); }
-    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) {
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-    }
+    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) { HoldAssets(name, assets); }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
     void SetKeys(int keys) { User().ITEM = {{Constants::kITEM_KEY, keys}}; }
     int Keys() const { return DataManager::Instance()->GetItemCount(Constants::kITEM_KEY); }
-    // Frames until `done` or the deadline (real time: the stand-in answers on its own thread).
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
-    }
     UISideStory* OpenList() {
         gm->Push<UISideStory>(Constants::kPREFAB_UI_SIDE_STORY);
         Frames(1);
@@ -147,12 +127,7 @@ protected:
         int64_t now = NetworkManager::Instance()->GetCurrentUTCTime();
         User().INVESTIGATION_DT = now - static_cast<int64_t>((1800 - seconds) * 1000);
     }
-    std::vector<UIToast*> Toasts() const {
-        std::vector<UIToast*> shown;
-        for (UIToast* t : gm->GetUIRoot()->GetComponentsInChildren<UIToast>())
-            if (t->GetNode()->ActiveInHierarchy()) shown.push_back(t);
-        return shown;
-    }
+    std::vector<UIToast*> Toasts() const { return ShownToasts(); }
     bool PopupShown() const { return popup->GetNode()->ActiveSelf(); }
     std::string PopupText() const { return popup->MessageLabel() ? popup->MessageLabel()->GetText() : ""; }
     static std::string Bundle(int code) { return TextManager::Instance()->GetBundleText(code); }

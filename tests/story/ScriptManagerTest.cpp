@@ -1,7 +1,7 @@
 // The story director on a scene like the game's: real stage layers, tables and episodes held
 // as an in-memory Scripts package, no game server (requests stay queued; their answers are
 // covered by the protocol tests).
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -86,13 +86,10 @@ protected:
         gm = GameManager::Instance();
         gm->SetDefaultScreenSize(720, 1280);
         ResourceManager::Instance()->Initialization("Pre/", true);
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build(Content()), nullptr));
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(
-            "bg", AssetBundle::Build({{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}}), nullptr));
+        HoldAssets("scripts", Content());
+        HoldAssets("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         User().ROUND.MAIN_INDEX = 1;
         sm = ScriptManager::Instance();
         sm->Initialization();
@@ -676,9 +673,6 @@ TEST_F(ScriptManagerSampleTest, EveryDirectionAndEndingOfTheSampleStoryCanBePlay
 #include "net/FirebaseManager.h"
 #include "platform/PlatformServices.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 // The director against a real game server: what the packets promised is what the record holds.
 class ScriptManagerServerTest : public ScriptManagerTest {
@@ -703,7 +697,7 @@ protected:
         ASSERT_TRUE(Until([&] { return gotServer; }));
         NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
         ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
-        ASSERT_TRUE(Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); }));
+        ASSERT_TRUE(Idle());
         bool moved = false;
         NetworkManager::Instance()->ReqFinishStory(1, [&] { moved = true; });  // the round at episode 1
         ASSERT_TRUE(Until([&] { return moved; }));
@@ -713,15 +707,6 @@ protected:
         PlatformServices::Reset();
         if (server) server->Stop();
         ScriptManagerTest::TearDown();
-    }
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
     bool ReachChoice() {
         for (int i = 0; i < 10 && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();

@@ -92,15 +92,9 @@ protected:
         ScriptManager::GetHooks() = {};
         Random::Seed(7);
         Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+        gm = BuildScreenScene();
         ResourceManager::Instance()->Initialization("Pre/", true);
-        auto hold = [](const char* name, std::map<std::string, std::string> assets) {
-            BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-        };
-        hold("scripts", {{"Pre/Scripts/DIRECTION_SEQ.json",
+        HoldAssets("scripts", {{"Pre/Scripts/DIRECTION_SEQ.json",
                           R"([{"INDEX":10,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP","SCRIPT_FILE":"EP","TYPE":2}])"},
                          {"Pre/Scripts/ENDING_SEQ.json", "[]"},
                          {"Pre/Scripts/BAD_ENDING.json", "[]"},
@@ -110,7 +104,7 @@ protected:
                          {"Pre/Scripts/Korean/STRING_SERVER.json",
                           R"([{"INDEX":3,"STRING":"한 형사"},{"INDEX":51022,"STRING":"광고를 불러올 수 없습니다."},
                               {"INDEX":51021,"STRING":"그림 선택 보상으로 클로버를 받았습니다."}])"}});
-        hold("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
+        HoldAssets("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         auto door = [](uint32_t rgb) {
             return story_test::Png(152, 212, [=](int x, int y) {
                 bool frame = x < 14 || x > 137 || y < 14;
@@ -118,12 +112,10 @@ protected:
                 return story_test::Rgba(frame ? 0x2C2F50 : knob ? 0xE9A23B : rgb);
             });
         };
-        hold("imagechoice", {{"Pre/Textures/ImageChoice/door_red.png", door(0xB23A48)},
+        HoldAssets("imagechoice", {{"Pre/Textures/ImageChoice/door_red.png", door(0xB23A48)},
                              {"Pre/Textures/ImageChoice/door_blue.png", door(0x3A4E8A)}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD, 20}});
         User().ROUND.MAIN_INDEX = 1;
         // Every update is answered with the values it sent, as the game server would merge them.
@@ -174,19 +166,6 @@ protected:
     }
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-5f; t += 1 / 60.f) Frames(1);
-    }
-    // Frames with real time between them until `done` or 10 s.
-    bool Until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
     }
     UISelectText* Button(size_t i) const { return dynamic_cast<UISelectText*>(select->Slots().at(i)); }
     void Touch(UIBaseSelectSlot* slot) {

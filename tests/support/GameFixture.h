@@ -8,12 +8,16 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "net/DownloadManager.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 // A fresh scene, fresh singletons, the test resources and an in-memory preference store.
 class GameFixture : public ::testing::Test {
@@ -53,5 +57,19 @@ protected:
     void Frames(int n, float dt = 1 / 60.f) {
         for (int i = 0; i < n; ++i) Engine::Get().Tick(dt);
     }
+    // Frames (with a little real time between them) until `done` holds or `seconds` pass:
+    // servers and stand-ins answer on their own threads.
+    bool Until(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static bool DownloadsDone() { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); }
+    // Frames until no request is queued or running.
+    bool Idle() { return Until(&GameFixture::DownloadsDone); }
     std::string m_sDataDir;
 };

@@ -3,12 +3,14 @@
 #include "GameServer.h"
 
 #include <httplib.h>
+#include "data/DataManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
 #include "platform/PlatformPump.h"
+#include "platform/PlatformServices.h"
 #include "support/GameFixture.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 // GameFixture with a real game server on a loopback port, its data in the test's folder.
 class GameServerFixture : public GameFixture {
@@ -34,19 +36,31 @@ protected:
         httplib::Client probe("127.0.0.1", server->Port());
         for (int i = 0; i < 500 && !probe.Post("/game/ping"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // Ticks frames (with a little real time between them) until `done` holds or 10 s pass.
     template <class Pred>
     bool PumpUntil(Pred done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return Until(done, seconds);
     }
     bool PumpIdle() {
         return PumpUntil([] { return PlatformPump::PendingCount() == 0; });
+    }
+    // The client's stand-in platform services and its requests pointed at this server.
+    void ConnectClient() {
+        PlatformServices::Reset();
+        PlatformServices::InstallStandIns({baseUrl, {}, {}});
+        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
+    }
+    // Runs the platform's start-up check through to delivery.
+    void StartUp() {
+        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
+        Frames(2);
+    }
+    // The server record, then a guest sign-in, as the title screen asks for them.
+    void SignInAsGuest() {
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
     }
 
     std::unique_ptr<GameServer> server;
