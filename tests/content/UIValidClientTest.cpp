@@ -19,11 +19,7 @@ class UIValidClientTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StartClient();
         std::string error;
         ASSERT_TRUE(ContentVersionWriter::Write(m_sDataDir + "/content", 1,
                                                 {{"scripts", {{"Scripts/VALUE.json", "[]"}}},

@@ -20,12 +20,7 @@ class SideStoryEndToEndTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        StartClient();
         ScriptManager::GetHooks() = {};
         ConnectClient();
         Engine::Get().SetInputSource(&input);
@@ -44,12 +39,8 @@ protected:
         SoundManager::SetBundleClipLoader(nullptr);
         Engine::Get().SetInputSource(nullptr);
         ScriptManager::GetHooks() = {};
-        NetworkManager::GetHooks() = {};
-        Engine::Get().Reset();
-        PlatformServices::Reset();
+        StopClient();
         GameServerFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
     }
     // The server record, then the whole user record; the value table as the content has it.
     void SignIn() {

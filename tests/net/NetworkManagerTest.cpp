@@ -25,12 +25,7 @@ class NetworkManagerTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        StartClient();
         ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
@@ -40,11 +35,7 @@ protected:
         NetworkManager::GetHooks().reportAchievement = [this](kACHIEVEMENT a) { achievements.push_back(a); };
     }
     void TearDown() override {
-        Engine::Get().Reset();
-        PlatformServices::Reset();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StopClient();
         GameServerFixture::TearDown();
     }
     void SignInGuest() {

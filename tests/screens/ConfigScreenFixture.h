@@ -30,13 +30,8 @@ class ConfigScreenFixture : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        StartClient();
         m_sPrefsPath = m_sDataDir + "/prefs.json";
-        Preferences::Open(m_sPrefsPath);
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
         std::string error;
         ASSERT_TRUE(ContentVersionWriter::Write(m_sDataDir + "/content", 1,
                                                 {{"scripts", {{"Scripts/VALUE.json", "[]"}}},
@@ -71,10 +66,7 @@ protected:
         Engine::Get().Reset();
         UtilManager::SetBundleTextLoader(nullptr);
         Application::SetDevice(std::make_unique<RecordingDevice>());
-        PlatformServices::Reset();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StopClient();
         GameServerFixture::TearDown();
     }
 

@@ -26,12 +26,7 @@ class MailScreenFixture : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        StartClient();
         ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
@@ -47,11 +42,7 @@ protected:
         StartUp();
     }
     void TearDown() override {
-        Engine::Get().Reset();
-        PlatformServices::Reset();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StopClient();
         GameServerFixture::TearDown();
     }
     void SetValues() {

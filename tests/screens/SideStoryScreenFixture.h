@@ -6,7 +6,8 @@
 #include "story/StoryScreenFixture.h"
 #include "support/ScreenScene.h"
 #include "support/ShownToasts.h"
-#include "support/TestHttpServer.h"
+#include "support/EchoedUpdates.h"
+#include "support/SampleScripts.h"
 
 #include "core/UIToast.h"
 #include "engine/audio/AudioClip.h"
@@ -22,19 +23,8 @@
 #include "story/ScriptManager.h"
 
 #include <atomic>
-#include <filesystem>
 
 namespace side_story_test {
-
-// Every file of the sample story's Scripts folder, as the Scripts package holds them.
-inline std::map<std::string, std::string> SampleScripts() {
-    std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
-    return files;
-}
 
 // Thumbnails of the sample side stories: a lit street band, dimmed when not bought.
 inline std::map<std::string, std::string> SideStoryAtlas() {
@@ -63,16 +53,9 @@ class SideStoryScreenFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        ScriptManager::GetHooks() = {};
-        Engine::Get().SetInputSource(&input);
-        gm = BuildScreenScene();
-        ResourceManager::Instance()->Initialization("Pre/", true);
+        UseGameResources();
+        ResetNetworkClient();
+        gm = BuildStoryScene(&input);
         Hold("scripts", Scripts());
         Hold("atlas", Atlas());
         Hold("bg", {{"Pre/Textures/BG/TAXI.png", story_test::NightStreetPng()}});
@@ -82,12 +65,7 @@ protected:
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INVESTIGATION_DELAY, 1800}});
         ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"PLATFORM_DATA":{"AOS":{}},"DT":1700000000000})"));
         gm->ClearTick();
-        http.server.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res) {
-            ++updates;
-            res.set_content(req.get_param_value("PACKET"), "application/json");
-        });
-        http.Start();
-        NetworkManager::Instance()->SetBaseURL(http.Url("/game"));
+        ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
     }
@@ -97,8 +75,7 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     virtual std::map<std::string, std::string> Scripts() const { return SampleScripts(); }
     virtual std::map<std::string, std::string> Atlas() const { return SideStoryAtlas(); }

@@ -18,11 +18,7 @@ class UITransferAccountTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StartClient();
         ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager* gm = GameManager::Instance();

@@ -64,11 +64,7 @@ protected:
     void SetUpScene(const std::map<std::string, std::string>& scripts) {
         Application::Configure(this->m_sDataDir, ResourcesWithTestTemplates(this->m_sDataDir), "");
         Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        ScriptManager::GetHooks() = {};
-        Engine::Get().SetInputSource(&input);
-        gm = BuildScreenScene();
-        ResourceManager::Instance()->Initialization("Pre/", true);
+        gm = BuildStoryScene(&input);
         Hold("scripts", scripts);
         Hold("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");

@@ -1,6 +1,7 @@
 // The story director on a scene like the game's: real stage layers, tables and episodes held
 // as an in-memory Scripts package, no game server (requests stay queued; their answers are
 // covered by the protocol tests).
+#include "support/SampleScripts.h"
 #include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -74,12 +75,9 @@ class ScriptManagerTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        UseGameResources();
         AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        ResetNetworkClient();
         ScriptManager::GetHooks() = {};
         Engine::Get().SetInputSource(&input);
         BuildStartScene();
@@ -103,8 +101,7 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     virtual std::map<std::string, std::string> Content() const {
         return {{"Pre/Scripts/DIRECTION_SEQ.json", kDirections},
@@ -625,14 +622,7 @@ namespace {
 // The sample story as the game ships it.
 class ScriptManagerSampleTest : public ScriptManagerTest {
 protected:
-    std::map<std::string, std::string> Content() const override {
-        std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
-        return files;
-    }
+    std::map<std::string, std::string> Content() const override { return SampleScripts(); }
 };
 }  // namespace
 

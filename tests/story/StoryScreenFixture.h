@@ -153,8 +153,7 @@ class StoryScreenFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        UseGameResources();
         AudioDevice::ClearPlayLog();
         Engine::Get().SetInputSource(&input);
         camera = BuildStartScene();

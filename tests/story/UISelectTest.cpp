@@ -1,7 +1,7 @@
 // The choice layer on the real story director: text, paid, advertisement, picture and timed
 // groups, played from the entry popup. Purchases go to a loopback stand-in of the game server
 // that answers every update with the values it was sent.
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
 #include "support/FramePixels.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -31,7 +31,7 @@
 #include "story/UISelectText.h"
 #include "story/UISelectTimer.h"
 #include "support/GameFixture.h"
-#include "support/TestHttpServer.h"
+#include "support/EchoedUpdates.h"
 #include "engine/FileUtil.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLRenderer.h"
@@ -40,9 +40,7 @@
 #include <SDL_image.h>
 #include <cstdlib>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -83,17 +81,10 @@ class UISelectTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        ScriptManager::GetHooks() = {};
+        UseGameResources();
+        ResetNetworkClient();
         Random::Seed(7);
-        Engine::Get().SetInputSource(&input);
-        gm = BuildScreenScene();
-        ResourceManager::Instance()->Initialization("Pre/", true);
+        gm = BuildStoryScene(&input);
         HoldAssets("scripts", {{"Pre/Scripts/DIRECTION_SEQ.json",
                           R"([{"INDEX":10,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP","SCRIPT_FILE":"EP","TYPE":2}])"},
                          {"Pre/Scripts/ENDING_SEQ.json", "[]"},
@@ -118,13 +109,7 @@ protected:
         popup = PushHiddenPopup();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD, 20}});
         User().ROUND.MAIN_INDEX = 1;
-        // Every update is answered with the values it sent, as the game server would merge them.
-        http.server.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res) {
-            ++updates;
-            res.set_content(req.get_param_value("PACKET"), "application/json");
-        });
-        http.Start();
-        NetworkManager::Instance()->SetBaseURL(http.Url("/game"));
+        ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
         select = gm->GetObject<UISelect>();
@@ -135,8 +120,7 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
     void Tap(Vector2 world = {0, 200}) {

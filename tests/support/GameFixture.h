@@ -1,5 +1,6 @@
 #pragma once
 #include "core/EncryptManager.h"
+#include "data/DataManager.h"
 #include "core/PreferenceManager.h"
 #include "core/UtilManager.h"
 #include "core/YieldManager.h"
@@ -9,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "net/DownloadManager.h"
+#include "net/NetworkManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,17 @@ protected:
         Engine::Get().SetInputSource(nullptr);
         Preferences::Close();
         std::filesystem::remove_all(m_sDataDir);
+    }
+    // The game's own resources instead of the test ones.
+    void UseGameResources() {
+        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
+        Resources::ClearCache();
+    }
+    // Forgets the player's record, the network manager and the hooks set on it.
+    static void ResetNetworkClient() {
+        DataManager::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        NetworkManager::GetHooks() = {};
     }
     // Where a test keeps a rendered frame: $NM_SCREENSHOT_DIR when set (to look at it), else
     // the test's data folder.

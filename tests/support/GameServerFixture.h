@@ -43,6 +43,18 @@ protected:
     bool PumpIdle() {
         return PumpUntil([] { return PlatformPump::PendingCount() == 0; });
     }
+    // A fresh client on the game's own resources, its preferences in the test's folder.
+    void StartClient() {
+        UseGameResources();
+        Preferences::Open(m_sDataDir + "/prefs.json");
+        ResetNetworkClient();
+    }
+    // Undoes StartClient and ConnectClient, before the server goes.
+    void StopClient() {
+        Engine::Get().Reset();
+        PlatformServices::Reset();
+        ResetNetworkClient();
+    }
     // The client's stand-in platform services and its requests pointed at this server.
     void ConnectClient() {
         PlatformServices::Reset();

@@ -1,10 +1,14 @@
 #pragma once
 #include "content/BundleManager.h"
+#include "content/ResourceManager.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UIToast.h"
 #include "engine/AssetBundle.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioDevice.h"
+#include "story/ScriptManager.h"
 #include "support/StartScene.h"
 
 #include <map>
@@ -16,6 +20,17 @@ inline GameManager* BuildScreenScene() {
     GameManager* gm = GameManager::Instance();
     gm->SetDefaultScreenSize(720, 1280);
     PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+    return gm;
+}
+
+// The screen scene for the story director: no sound played yet, no story hooks set, `input`
+// as the input source and the content read from held packages under "Pre/".
+inline GameManager* BuildStoryScene(InputSource* input) {
+    AudioDevice::ClearPlayLog();
+    ScriptManager::GetHooks() = {};
+    Engine::Get().SetInputSource(input);
+    GameManager* gm = BuildScreenScene();
+    ResourceManager::Instance()->Initialization("Pre/", true);
     return gm;
 }
 
