@@ -1,7 +1,6 @@
 #ifdef NM_HAVE_SERVER
 // The whole client headless against the game server in-process and the sample content: start,
 // download, sign in as a guest, then the shop's follow entry, delivered as mail and claimed.
-#include "GameServer.h"
 #include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
@@ -16,50 +15,38 @@
 #include "platform/PlatformServices.h"
 #include "screens/UIShop.h"
 #include "screens/UIStoreSheet.h"
-#include "support/GameFixture.h"
+#include "support/GameServerFixture.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
-class ShopFollowTest : public GameFixture {
+class ShopFollowTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameServerFixture::SetUp();
         const std::string content = Application::GeneratedResourcePath() + "/../content";
         if (!FileUtil::Exists(content + "/AOS/1/BundleData.json")) GTEST_SKIP() << "the sample content is not built";
         Application::Configure(m_sDataDir + "/client", NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(m_sDataDir + "/client/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        ResetNetworkClient();
         GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
         o.contentRoot = content;
-        server = std::make_unique<GameServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        StartServer(o);
         // As the client's start-up wires this machine's stand-ins.
-        PlatformServices::InstallStandIns({base, {}, {}});
+        ConnectClient();
         if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
-        NetworkManager::Instance()->SetContentURL(base + "/content");
+        NetworkManager::Instance()->SetContentURL(baseUrl + "/content");
         device = new RecordingDevice();
         Application::SetDevice(std::unique_ptr<RecordingDevice>(device));
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }
     void TearDown() override {
-        Engine::Get().Reset();
         Engine::Get().SetInputSource(nullptr);
-        PlatformServices::Reset();
-        if (server) server->Stop();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        GameFixture::TearDown();
+        StopClient();
+        GameServerFixture::TearDown();
     }
     // Runs an input script to its end, a frame at a time, with real time for the server.
     void Play(const std::string& text) {
@@ -80,7 +67,6 @@ protected:
     }
     bool Until(const std::function<bool()>& done) { return GameFixture::Until(done, 20); }
 
-    std::unique_ptr<GameServer> server;
     ScriptedInput input;
     RecordingDevice* device = nullptr;
 };

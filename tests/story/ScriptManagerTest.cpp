@@ -660,7 +660,6 @@ TEST_F(ScriptManagerSampleTest, EveryDirectionAndEndingOfTheSampleStoryCanBePlay
 
 #ifdef NM_HAVE_SERVER
 #include "GameServer.h"
-#include "net/FirebaseManager.h"
 #include "platform/PlatformServices.h"
 
 namespace {
@@ -680,13 +679,8 @@ protected:
         PlatformServices::Reset();
         PlatformServices::InstallStandIns({base, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        StartUp();
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_TRUE(Idle());
         bool moved = false;
         NetworkManager::Instance()->ReqFinishStory(1, [&] { moved = true; });  // the round at episode 1

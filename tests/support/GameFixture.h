@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,19 @@ protected:
         DataManager::DestroyInstance();
         NetworkManager::DestroyInstance();
         NetworkManager::GetHooks() = {};
+    }
+    // Runs the platform's start-up check through to delivery.
+    void StartUp() {
+        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
+        Frames(2);
+    }
+    // The server record, then a guest sign-in, as the title screen asks for them.
+    void SignInAsGuest() {
+        bool gotServer = false;
+        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return gotServer; }));
+        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
     }
     // Where a test keeps a rendered frame: $NM_SCREENSHOT_DIR when set (to look at it), else
     // the test's data folder.

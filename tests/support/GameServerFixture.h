@@ -3,9 +3,6 @@
 #include "GameServer.h"
 
 #include <httplib.h>
-#include "data/DataManager.h"
-#include "net/FirebaseManager.h"
-#include "net/NetworkManager.h"
 #include "platform/PlatformPump.h"
 #include "platform/PlatformServices.h"
 #include "support/GameFixture.h"
@@ -60,19 +57,6 @@ protected:
         PlatformServices::Reset();
         PlatformServices::InstallStandIns({baseUrl, {}, {}});
         NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
-    }
-    // Runs the platform's start-up check through to delivery.
-    void StartUp() {
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
-    }
-    // The server record, then a guest sign-in, as the title screen asks for them.
-    void SignInAsGuest() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
     }
 
     std::unique_ptr<GameServer> server;
