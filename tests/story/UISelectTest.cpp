@@ -346,7 +346,7 @@ TEST_F(UISelectTest, AdvertisementChoiceIsTakenOnlyWhenTheVideoRewards) {
         User().FOLLOWING = FOLLOWING_DATA{};
         int videos = 0;
         if (c.installed)
-            ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+            ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
                 ++videos;
                 done(c.result);
             };
