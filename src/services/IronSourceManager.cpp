@@ -8,7 +8,8 @@
 namespace {
 constexpr const char* kWhere = "IronSourceManager";
 
-// The credit count of a credited event; 0 when absent or not a whole number.
+// The credit count of a credited event; 0 when absent, not a whole number or not positive (a
+// negative credit would take clovers away).
 int ParseCredits(const std::map<std::string, std::string>& payload) {
     auto it = payload.find("credits");
     if (it == payload.end()) return 0;
@@ -16,7 +17,7 @@ int ParseCredits(const std::map<std::string, std::string>& payload) {
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size()) return 0;
-    return value;
+    return value > 0 ? value : 0;
 }
 }  // namespace
 
