@@ -134,7 +134,7 @@ void LocalAdNetwork::ShowOfferwall(const std::string& placement) {
     }
     m_bOfferCompleted = false;
     m_Offerwall->SetText("Root/LabelTitle", "무료 충전소");
-    m_Offerwall->SetText("Root/Offer/Label", "추천 앱 설치하고 보상 받기");
+    m_Offerwall->SetText("Root/Offer/Label", "추천 앱 설치하고 보상 받기 · +" + m_Settings.OFFERWALL_CREDITS);
     m_Offerwall->AddHandler("OnBtnOffer", Guarded([this] { CompleteOffer(); }));
     m_Offerwall->AddHandler("OnBtnClose", Guarded([this] { CloseOfferwall(); }));
     Later([](const Events& e) {

@@ -42,15 +42,16 @@ constexpr const char* kPromotions = R"([
  {"AOS_URL":"market://details?id=com.example.harborcafe","IMAGE_NAME":"AD_HARBORCAFE","BANNER_NAME":"BANNER_HARBORCAFE",
   "BUNDLE_NAME":"Ads","AOS_SCHEME":"com.example.harborcafe","ITEM_CODE":2000,"ITEM_QTY":15}])";
 
-// A promotion page (600 x 900) or banner strip (720 x 112) in the night palette.
+// A promotion page (600 x 900) or banner strip (620 x 200) in the night palette: a light moon
+// and a button in the accent colour.
 inline std::string PromotionPng(bool banner, uint32_t accent) {
-    int w = banner ? 720 : 600, h = banner ? 112 : 900;
+    int w = banner ? 620 : 600, h = banner ? 200 : 900;
     return story_test::Png(w, h, [=](int x, int y) {
-        float dx = x - w / 2.0f, dy = y - (banner ? h / 2.0f : h * 0.36f);
-        float r = banner ? 40.0f : 150.0f;
+        float dx = x - (banner ? 95.0f : w / 2.0f), dy = y - (banner ? 100.0f : h * 0.36f);
+        float r = banner ? 60.0f : 150.0f;
         if (dx * dx + dy * dy < r * r) return story_test::Rgba(0xF4F1EA);
         if (!banner && y > h * 0.8f && y < h * 0.9f && x > w * 0.25f && x < w * 0.75f) return story_test::Rgba(accent);
-        if (banner && x > w - 170 && x < w - 30 && y > 26 && y < 86) return story_test::Rgba(accent);
+        if (banner && x > 450 && x < 600 && y > 124 && y < 180) return story_test::Rgba(accent);
         return story_test::Mix(story_test::Rgba(0x2C2F50), story_test::Rgba(0x1B1D33), y / float(h));
     });
 }

@@ -141,7 +141,7 @@ TEST_F(CrossPromotionTest, QuitPopupListsEveryPromotionAndReturnsItsRows) {
         EXPECT_FLOAT_EQ(row->GetNode()->localPosition.y, 275.0f - 220.0f * i);
         EXPECT_FLOAT_EQ(row->GetNode()->localPosition.x, 0);
         ASSERT_TRUE(row->Texture()->mainTexture);
-        EXPECT_FLOAT_EQ(row->Texture()->width, 720) << "pixel-perfect";
+        EXPECT_FLOAT_EQ(row->Texture()->width, 620) << "pixel-perfect";
         EXPECT_TRUE(row->GetNode()->ActiveSelf());
     }
     // A row's touch logs the promotion and opens its store page.
