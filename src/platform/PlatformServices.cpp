@@ -5,6 +5,7 @@
 #include "platform/LocalHostActivity.h"
 #include "platform/LocalOfferwallNetwork.h"
 #include "platform/LocalSocialClients.h"
+#include "platform/LocalStore.h"
 #include "platform/ServerAccountService.h"
 #include "platform/ServerAnalytics.h"
 
@@ -20,6 +21,7 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings, const Ad
     SetHost(std::make_unique<LocalHostActivity>(LocalHostActivity::Options{{}, settings.installedApps}));
     SetAds(std::make_unique<LocalAdNetwork>(ads));
     SetOfferwall(std::make_unique<LocalOfferwallNetwork>(ads));
+    SetStore(std::make_unique<LocalStore>());
 }
 
 void PlatformServices::Reset() {
@@ -31,4 +33,5 @@ void PlatformServices::Reset() {
     s_Host.reset();
     s_Ads.reset();
     s_Offerwall.reset();
+    s_Store.reset();
 }

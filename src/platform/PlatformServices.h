@@ -7,6 +7,7 @@
 #include "platform/GoogleGameService.h"
 #include "platform/HostActivity.h"
 #include "platform/OfferwallNetwork.h"
+#include "platform/StoreClient.h"
 #include "platform/TwitterClient.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ public:
     static HostActivity* Host() { return s_Host.get(); }
     static AdNetwork* Ads() { return s_Ads.get(); }
     static OfferwallNetwork* Offerwall() { return s_Offerwall.get(); }
+    static StoreClient* Store() { return s_Store.get(); }
 
     static void SetAccount(std::unique_ptr<AccountService> s) { s_Account = std::move(s); }
     static void SetGoogle(std::unique_ptr<GoogleGameService> s) { s_Google = std::move(s); }
@@ -43,6 +45,7 @@ public:
     static void SetHost(std::unique_ptr<HostActivity> s) { s_Host = std::move(s); }
     static void SetAds(std::unique_ptr<AdNetwork> s) { s_Ads = std::move(s); }
     static void SetOfferwall(std::unique_ptr<OfferwallNetwork> s) { s_Offerwall = std::move(s); }
+    static void SetStore(std::unique_ptr<StoreClient> s) { s_Store = std::move(s); }
     // Drops every service (tests).
     static void Reset();
 
@@ -58,4 +61,5 @@ private:
     static inline std::unique_ptr<HostActivity> s_Host;
     static inline std::unique_ptr<AdNetwork> s_Ads;
     static inline std::unique_ptr<OfferwallNetwork> s_Offerwall;
+    static inline std::unique_ptr<StoreClient> s_Store;
 };

@@ -15,6 +15,7 @@
 #include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
 #include "screens/UINoticeSlot.h"
+#include "screens/UIShop.h"
 #include "screens/UITitle.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
@@ -112,6 +113,8 @@ void Initialization::StartServices() {
     CrossPromotionManager::Instance();
     InstallProtocolHooks();
     InstallAdvertisementHooks();
+    UIShop::GetHooks().availablePromotions = [] { return CrossPromotionManager::Instance()->GetAvailableList(); };
+    UIShop::GetHooks().escapeScheme = [](const std::string& scheme) { return CrossPromotionManager::EscapeURL(scheme); };
 
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);

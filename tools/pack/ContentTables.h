@@ -13,6 +13,7 @@
 namespace pack {
 
 using ::ACHIEVEMENT_DATA;
+using ::BASE_AD_DATA;
 using ::CUTSCENE_PHOTO_DATA;
 using ::INVESTIGATION_REWARD_DATA;
 using ::ITEM_DATA;
@@ -23,8 +24,6 @@ using ::REVIEW_DATA;
 using ::SHOP_DATA;
 using ::STRING_DATA;
 using ::VALUE_DATA;
-
-using ::BASE_AD_DATA;
 
 // "Object/CharacterConstants.asset": the face position of each character in the talk box.
 struct CHARACTER_CONSTANTS {

@@ -30,6 +30,21 @@ struct SHOP_DATA {
               ADS)
 };
 
+// "Scripts/ADS": the publisher's other apps, promoted in the shop and elsewhere.
+struct BASE_AD_DATA {
+    std::string AOS_URL;
+    std::string IOS_URL;
+    std::string IMAGE_NAME;
+    std::string BANNER_NAME;
+    std::string BUNDLE_NAME;
+    std::string AOS_SCHEME;
+    std::string IOS_SCHEME;
+    int ITEM_CODE = 0;
+    int ITEM_QTY = 0;
+    NM_RECORD(BASE_AD_DATA, AOS_URL, IOS_URL, IMAGE_NAME, BANNER_NAME, BUNDLE_NAME, AOS_SCHEME, IOS_SCHEME, ITEM_CODE,
+              ITEM_QTY)
+};
+
 struct STRING_DATA {
     int INDEX = 0;
     std::string STRING;
@@ -81,19 +96,6 @@ struct ACHIEVEMENT_DATA {
     NM_RECORD(ACHIEVEMENT_DATA, INDEX, AOS_ID, IOS_ID)
 };
 
-// One promoted application of the publisher ("Scripts/ADS").
-struct BASE_AD_DATA {
-    std::string AOS_URL;      // its store page
-    std::string IOS_URL;
-    std::string IMAGE_NAME;   // "Ads/{IMAGE_NAME}.png": shop slot and interstitial page
-    std::string BANNER_NAME;  // "Ads/{BANNER_NAME}.png" in the Ads package: quit-popup row
-    std::string BUNDLE_NAME;  // package of the interstitial picture
-    std::string AOS_SCHEME;   // its package name; escaped, the key of its reward record
-    std::string IOS_SCHEME;
-    int ITEM_CODE = 0;
-    int ITEM_QTY = 0;
-    NM_RECORD(BASE_AD_DATA, AOS_URL, IOS_URL, IMAGE_NAME, BANNER_NAME, BUNDLE_NAME, AOS_SCHEME, IOS_SCHEME, ITEM_CODE, ITEM_QTY)
-};
 
 // One element of the story tables' index lists.
 struct INDEX_DATA {
