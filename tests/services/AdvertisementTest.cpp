@@ -1,6 +1,8 @@
 // The two ad managers on the simulated networks: every outcome of a rewarded video, the
 // banner, the interstitial and both offerwalls, as the settings make the networks answer.
 #include "services/AdsFixture.h"
+#include "core/DeploymentSettings.h"
+#include "engine/FileUtil.h"
 
 using namespace ads_test;
 
@@ -225,4 +227,27 @@ TEST_F(AdvertisementTest, WithoutANetworkAVideoIsNotLoadedAndNothingElseHappens)
     bare->ShowBanner(kAD::DefaultBanner);
     bare->ShowOfferwall([](int) {});
     Frames(2);
+}
+
+TEST_F(AdvertisementTest, TheSettingsFileSaysHowTheStandInNetworksAnswer) {
+    std::string path = m_sDataDir + "/settings.json";
+    ASSERT_TRUE(FileUtil::MakeDirs(m_sDataDir));
+    ASSERT_TRUE(FileUtil::WriteAtomic(path, R"({"AD_SIMULATION": {"VIDEO_SHOW_FAILS": true, "VIDEO_SECONDS": 3, "OFFERWALL_CREDITS": "25",
+                                              "SECOND_OFFERWALL_CREDITS": "40"}})"));
+    DeploymentSettings saved = DeploymentSettings::Current();
+    ASSERT_TRUE(DeploymentSettings::Load(path));
+    const AdSimulationSettings& s = DeploymentSettings::Current().AD_SIMULATION;
+    EXPECT_TRUE(s.VIDEO_SHOW_FAILS);
+    EXPECT_FLOAT_EQ(s.VIDEO_SECONDS, 3);
+    EXPECT_EQ(s.OFFERWALL_CREDITS, "25");
+    EXPECT_EQ(s.SECOND_OFFERWALL_CREDITS, 40) << "numbers also from decimal texts";
+    EXPECT_TRUE(s.VIDEO_AVAILABLE) << "absent keys keep their defaults";
+    PlatformServices::InstallStandIns({"http://127.0.0.1:1", {}, {}}, s);
+    auto* network = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
+    ASSERT_NE(network, nullptr);
+    EXPECT_TRUE(network->Settings().VIDEO_SHOW_FAILS);
+    auto* second = dynamic_cast<LocalOfferwallNetwork*>(PlatformServices::Offerwall());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Settings().SECOND_OFFERWALL_CREDITS, 40);
+    DeploymentSettings::Current() = saved;
 }
