@@ -96,7 +96,6 @@ struct ACHIEVEMENT_DATA {
     NM_RECORD(ACHIEVEMENT_DATA, INDEX, AOS_ID, IOS_ID)
 };
 
-
 // One element of the story tables' index lists.
 struct INDEX_DATA {
     int INDEX = 0;
