@@ -4,6 +4,7 @@
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
 #include "ContentArt.h"
+#include "LobbyIcons.h"
 #include "MailIcons.h"
 #include "Palette.h"
 #include "Sounds.h"
@@ -82,6 +83,18 @@ std::vector<SpriteDef> Sprites() {
         {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
+        // Lobby and top bar.
+        {"lobby_skyline", 512, 160, 0, Skyline},
+        {"icon_casefile", 96, 96, 0, CaseFileIcon},
+        {"icon_investigation", 96, 96, 0, MagnifierIcon},
+        {"icon_sidestory", 96, 96, 0, BookIcon},
+        {"icon_notice", 96, 96, 0, MegaphoneIcon},
+        {"icon_achievement", 96, 96, 0, MedalIcon},
+        {"icon_gift", 96, 96, 0, GiftIcon},
+        {"icon_shop", 96, 96, 0, BagIcon},
+        {"icon_config", 96, 96, 0, GearIcon},
+        {"icon_play", 64, 64, 0, PlayIcon},
+        {"badge_new", 40, 40, 0, NewBadge},
     };
 }
 
