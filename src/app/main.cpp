@@ -16,9 +16,11 @@
 #include "engine/render/Texture.h"
 #include "platform/LocalHostActivity.h"
 #include "platform/LocalIdentity.h"
+#include "platform/LocalStore.h"
 #include "platform/PlatformServices.h"
 #include "services/UIAchievementList.h"
 #include "services/UISocialDialog.h"
+#include "screens/UIStoreSheet.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/audio/AudioDevice.h"
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
             if (!dialog) return answer(false);
             dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
         };
+    if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
     NetworkManager::Instance()->SetBaseURL(base + "/game");
     NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
 

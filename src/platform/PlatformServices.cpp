@@ -3,6 +3,7 @@
 #include "platform/LocalGoogleGameService.h"
 #include "platform/LocalHostActivity.h"
 #include "platform/LocalSocialClients.h"
+#include "platform/LocalStore.h"
 #include "platform/ServerAccountService.h"
 #include "platform/ServerAnalytics.h"
 
@@ -16,6 +17,7 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings) {
     SetTwitter(std::make_unique<LocalTwitterClient>());
     SetAnalytics(std::make_unique<ServerAnalytics>(ServerAnalytics::Options{settings.serverBaseUrl, {}, &PlatformServices::AccountIdToken}));
     SetHost(std::make_unique<LocalHostActivity>(LocalHostActivity::Options{{}, settings.installedApps}));
+    SetStore(std::make_unique<LocalStore>());
 }
 
 void PlatformServices::Reset() {
@@ -25,4 +27,5 @@ void PlatformServices::Reset() {
     s_Twitter.reset();
     s_Analytics.reset();
     s_Host.reset();
+    s_Store.reset();
 }

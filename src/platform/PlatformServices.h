@@ -4,6 +4,7 @@
 #include "platform/FacebookClient.h"
 #include "platform/GoogleGameService.h"
 #include "platform/HostActivity.h"
+#include "platform/StoreClient.h"
 #include "platform/TwitterClient.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ public:
     static TwitterClient* Twitter() { return s_Twitter.get(); }
     static AnalyticsService* Analytics() { return s_Analytics.get(); }
     static HostActivity* Host() { return s_Host.get(); }
+    static StoreClient* Store() { return s_Store.get(); }
 
     static void SetAccount(std::unique_ptr<AccountService> s) { s_Account = std::move(s); }
     static void SetGoogle(std::unique_ptr<GoogleGameService> s) { s_Google = std::move(s); }
@@ -35,6 +37,7 @@ public:
     static void SetTwitter(std::unique_ptr<TwitterClient> s) { s_Twitter = std::move(s); }
     static void SetAnalytics(std::unique_ptr<AnalyticsService> s) { s_Analytics = std::move(s); }
     static void SetHost(std::unique_ptr<HostActivity> s) { s_Host = std::move(s); }
+    static void SetStore(std::unique_ptr<StoreClient> s) { s_Store = std::move(s); }
     // Drops every service (tests).
     static void Reset();
 
@@ -48,4 +51,5 @@ private:
     static inline std::unique_ptr<TwitterClient> s_Twitter;
     static inline std::unique_ptr<AnalyticsService> s_Analytics;
     static inline std::unique_ptr<HostActivity> s_Host;
+    static inline std::unique_ptr<StoreClient> s_Store;
 };

@@ -16,6 +16,8 @@
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
 #include "story/ScriptManager.h"
+#include "story/UICredit.h"
+#include "story/UIEndingSelector.h"
 
 NM_REGISTER_COMPONENT(UITitle);
 
@@ -106,6 +108,8 @@ void UITitle::Notify(const EnumValue& value) {
 
 void UITitle::ResSignInSuccess() {
     InstallStoryAnalytics();
+    UIEndingSelector::InstallHook();
+    UICredit::InstallHook();
     ScriptManager::Instance()->Initialization();
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     AnalyticsManager::Instance()->Initialization(uuid);

@@ -92,6 +92,8 @@ public:
     void EndStory();
     void DisposeUI();
     void ShowInterstitialAd(std::function<void()> _continuation);
+    // Shows the lobby again, pushing it when it is not on the layer stack.
+    static void ShowLobby();
 
     // Queries of the lobby and the case file.
     bool IsPlay() const { return m_State != kSTATE::None; }
@@ -133,7 +135,6 @@ private:
     void RetryBadEnding();
     void CancelBadEnding();
     void OnChangeTopLayer(ZpLayer* top);
-    void ShowLobby();
     void SelectAnalytics(const char* kind, int selectCode);
     void ReleaseFocus();
     bool IsFinishPending() const;

@@ -70,14 +70,19 @@ void UIBaseSelectSlot::OnBtn() {
     ScriptManager* sm = ScriptManager::Instance();
     DataManager* dm = DataManager::Instance();
     if (!IsBought()) {
+        // A second touch (or the time-out) while the purchase is on its way would send it again.
+        if (IsBuying()) return;
         if (!dm->HasItem(Constants::kITEM_CLOVER, m_Data.QTY, true)) return;
         Ref<UIBaseSelectSlot> self(this);
         int selectIndex = m_Data.SELECT_INDEX;
+        m_Buying.Begin();
         NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, m_Data.QTY, [self, selectIndex] {
             if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectNormalPurchaseAnalytics(selectIndex);
             UIBaseSelectSlot* me = self.Get();
-            // The group may have closed while the purchase was on its way.
+            // The group may have closed while the purchase was on its way (returning the
+            // button ended its purchase).
             if (!me || me->m_Data.SELECT_INDEX != selectIndex) return;
+            me->m_Buying.End();
             me->UpdateUI(me->m_Data);
             me->SetTouchable(true);
         });
@@ -113,6 +118,7 @@ void UIBaseSelectSlot::Take() {
 
 void UIBaseSelectSlot::DisposeObject() {
     m_bShake = false;
+    m_Buying.End();
     m_Data = SELECT_DATA{};
     SetTouchable(false);
     if (Animation* a = m_Animation.Get()) a->Stop();

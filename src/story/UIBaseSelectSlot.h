@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ZpObject.h"
 #include "engine/meta/Math.h"
+#include "story/PendingRequest.h"
 #include "story/records/SELECT_DATA.h"
 
 class Animation;
@@ -24,6 +25,8 @@ public:
     void StartShake();
     // Not paid, or paid and owned for good.
     bool IsBought() const;
+    // A purchase of this row was sent and has not been answered.
+    bool IsBuying() const { return m_Buying.IsPending(); }
     const SELECT_DATA& Data() const { return m_Data; }
 
 protected:
@@ -35,4 +38,5 @@ protected:
 
 private:
     void Take();
+    PendingRequest m_Buying;
 };

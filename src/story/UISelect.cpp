@@ -126,6 +126,7 @@ void UISelect::Hide() {
 }
 
 void UISelect::ReleaseAll() {
+    m_Buying.End();
     if (m_ShowRoutine) StopRoutine(m_ShowRoutine);
     m_ShowRoutine = 0;
     PoolManager* pool = PoolManager::Instance();
@@ -160,12 +161,16 @@ void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
     DataManager* dm = DataManager::Instance();
     bool bought = row.QTY == 0 || dm->GetItemCount(row.SELECT_INDEX) > 0;
     if (!bought) {
+        if (IsBuying()) return;  // a second touch would send the purchase again
         if (!dm->HasItem(Constants::kITEM_CLOVER, row.QTY, true)) return;
         Ref<UISelectImage> img(image);
         int selectIndex = row.SELECT_INDEX;
         UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
                                                                                                       : UISelectImage::Side::Right;
-        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, row.QTY, [img, selectIndex, side] {
+        Ref<UISelect> self(this);
+        m_Buying.Begin();
+        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, row.QTY, [self, img, selectIndex, side] {
+            if (UISelect* me = self.Get()) me->m_Buying.End();
             SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
             if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
             if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Routine.h"
+#include "story/PendingRequest.h"
 #include "engine/meta/Enum.h"
 #include "story/UIBaseStageLayers.h"
 #include "story/UIBaseSelectSlot.h"
@@ -37,6 +38,8 @@ public:
     kTYPE Type() const { return m_Type; }
     const std::vector<UIBaseSelectSlot*>& Slots() const { return m_ListOfSelect; }
     UISelectImage* SelectImage() const { return m_SelectImage.Get(); }
+    // A picture's purchase was sent and has not been answered.
+    bool IsBuying() const { return m_Buying.IsPending(); }
 
 private:
     Routine ShowSelect();
@@ -52,4 +55,5 @@ private:
     Ref<UISelectImage> m_SelectImage;
     kTYPE m_Type = kTYPE::None;
     RoutineId m_ShowRoutine = 0;
+    PendingRequest m_Buying;
 };

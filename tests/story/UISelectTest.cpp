@@ -333,6 +333,35 @@ TEST_F(UISelectTest, PaidChoiceIsBoughtOnceThenTakenAndStaysFreeForGood) {
     EXPECT_EQ(User().FOLLOWING.SELECT, std::vector<int>{501});
 }
 
+TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
+    User().ITEM = {{Constants::kITEM_CLOVER, 10}};
+    OpenChoiceAt(2);
+    Run(1);
+    Button(1)->OnBtn();
+    Button(1)->OnBtn();  // the same frame: the first purchase has certainly not been answered
+    EXPECT_TRUE(Button(1)->IsBuying());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(Button(1)->IsBuying());
+    EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 7);
+    EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    // The same for a picture.
+    sm->Reset();
+    User().FOLLOWING = FOLLOWING_DATA{};
+    OpenChoiceAt(9);
+    Run(1.5f);
+    ASSERT_TRUE(Idle());
+    popup->Hide();
+    int before = updates;
+    UISelectImage* img = select->SelectImage();
+    ASSERT_NE(img, nullptr);
+    img->OnTouch(UISelectImage::Side::Right);
+    img->OnTouch(UISelectImage::Side::Right);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(updates, before + 1);
+    EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 7 + 20 - 2) << "the tutorial's 20, then 2 once";
+}
+
 TEST_F(UISelectTest, AdvertisementChoiceIsTakenOnlyWhenTheVideoRewards) {
     struct Case {
         const char* what;
@@ -521,6 +550,11 @@ TEST_F(UISelectRenderTest, PictureChoiceSideBySide) {
     auto blue = [](uint8_t r, uint8_t g, uint8_t b) { return b > 110 && r < 80 && g < 100; };
     EXPECT_GT(CountPixels(shot, {40, 400, 300, 400}, red), 40000);
     EXPECT_GT(CountPixels(shot, {380, 400, 300, 400}, blue), 40000);
+    // Light bars above and below each picture: moon white for the free one, amber for the paid one.
+    EXPECT_GT(CountPixels(shot, {30, 374, 320, 12}, LightPixel), 1000);
+    EXPECT_LT(CountPixels(shot, {30, 374, 320, 12}, AmberPixel), 100);
+    EXPECT_GT(CountPixels(shot, {370, 374, 320, 12}, AmberPixel), 1000);
+    EXPECT_GT(CountPixels(shot, {370, 814, 320, 12}, AmberPixel), 1000);
     // Captions below both pictures.
     EXPECT_GT(CountPixels(shot, {40, 840, 300, 60}, LightPixel), 200);
     EXPECT_GT(CountPixels(shot, {380, 840, 300, 60}, LightPixel), 200);

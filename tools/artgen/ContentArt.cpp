@@ -1,4 +1,5 @@
 #include "ContentArt.h"
+#include "ShopArt.h"
 
 #include "Canvas.h"
 #include "OggVorbis.h"
@@ -256,9 +257,7 @@ Canvas ShopIcon(const std::string& name) {
         Canvas small = page.Shrunk(6);
         c.Draw(small, 30, 5);
     } else {
-        // 31xx clovers, 32xx keys, 33xx packages.
-        std::string kind = name.rfind("31", 0) == 0 ? "clover" : name.rfind("32", 0) == 0 ? "key" : "box";
-        Props::Draw(c, kind, 80, 80, 110);
+        return ShopArt::Entry(name);
     }
     c.RoundRectOutline(0, 0, 160, 160, 28, 3, C(kAmber, 0.8f));
     return c;

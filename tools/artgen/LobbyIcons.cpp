@@ -12,14 +12,14 @@ void Skyline(Canvas& c, int x, int y) {
     Rng rng("lobby-skyline");
     const Rgba far = Rgba::Hex(kDusk), near = Rgba::Hex(kInk), lamp = Rgba::Hex(kAmber, 0.85f);
     // A far row of low roofs, then the near buildings with their windows.
-    for (int bx = 0; bx < 512;) {
+    for (int bx = 0; bx < 500;) {
         int w = rng.Int(30, 60), h = rng.Int(50, 90);
-        c.Rect(x + bx, y + 160 - h, std::min(w, 512 - bx), h, far);
+        c.Rect(x + bx, y + 160 - h, std::min(w, 500 - bx), h, far);
         bx += w;
     }
-    for (int bx = 0; bx < 512;) {
+    for (int bx = 0; bx < 500;) {
         int w = rng.Int(40, 84), h = rng.Int(36, 120);
-        w = std::min(w, 512 - bx);
+        w = std::min(w, 500 - bx);
         c.Rect(x + bx, y + 160 - h, w, h, near);
         if (rng.Chance(0.35f)) c.Polygon({{x + bx + 0.0f, y + 160.0f - h}, {x + bx + w / 2.0f, y + 160.0f - h - 18}, {x + bx + float(w), y + 160.0f - h}}, near);
         for (int wy = 160 - h + 12; wy < 150; wy += 18)

@@ -2,7 +2,7 @@
 #include "Canvas.h"
 
 // The lobby's and top bar's pictures. Icons are drawn into a 96 x 96 cell at (x, y).
-void Skyline(Canvas& c, int x, int y);  // 512 x 160: rooftops against the night, a few lit windows
+void Skyline(Canvas& c, int x, int y);  // 500 x 160: rooftops against the night, a few lit windows
 void CaseFileIcon(Canvas& c, int x, int y);
 void MagnifierIcon(Canvas& c, int x, int y);
 void BookIcon(Canvas& c, int x, int y);

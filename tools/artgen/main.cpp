@@ -1,13 +1,18 @@
-// artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json) and the built-in
-// sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) into OUTDIR. Output depends only on this code.
+// artgen OUTDIR: writes the built-in UI atlas (Atlas/UICommon.png + .json), the built-in
+// sounds (Sound/Effect/*.wav, Sound/BGM/*.wav) and pictures (Textures/…) into OUTDIR. Output
+// depends only on this code.
 // artgen content LIST OUTDIR [--faces CharacterConstants.asset]: makes every asset of the list
 // written by `nightmark-pack assets` as a content source tree in OUTDIR.
 #include "Canvas.h"
+#include "CaseFileIcons.h"
+#include "ConfigIcons.h"
 #include "ContentArt.h"
 #include "LobbyIcons.h"
 #include "MailIcons.h"
 #include "Palette.h"
+#include "ShopArt.h"
 #include "Sounds.h"
+#include "StoryScreenArt.h"
 #include "data/records/Constants.h"
 
 #include <nlohmann/json.hpp>
@@ -37,7 +42,7 @@ std::vector<SpriteDef> Sprites() {
             else c.RoundRectOutline(x, y, 96, 88, 22, 2, Rgba::Hex(0xFFFFFF, 0.18f));
         };
     };
-    return {
+    std::vector<SpriteDef> defs = {
         {"white", 8, 8, 0, [](Canvas& c, int x, int y) { c.Rect(x, y, 8, 8, Rgba::Hex(0xFFFFFF)); }},
         {"panel", 96, 96, 32,
          [](Canvas& c, int x, int y) {
@@ -83,8 +88,17 @@ std::vector<SpriteDef> Sprites() {
         {"letter_11", 96, 96, 0, [](Canvas& c, int x, int y) { Letter(c, x, y, true); }},
         {"ITEM_1000", 96, 96, 0, [](Canvas& c, int x, int y) { Key(c, x, y); }},
         {"ITEM_2000", 96, 96, 0, [](Canvas& c, int x, int y) { Clover(c, x, y); }},
+        {"ITEM_3103", 96, 96, 0, [](Canvas& c, int x, int y) { ShopArt::NoAdsIcon(c, x, y); }},
+        // Picture choices: the light frame and bars of a free or bought picture, then of a paid one.
+        {"imgchoice_frame01", 96, 96, 32, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceFrame(c, x, y, false); }},
+        {"imgchoice_frame02", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, false); }},
+        {"imgchoice_frame03", 96, 96, 32, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceFrame(c, x, y, true); }},
+        {"imgchoice_frame04", 96, 12, 0, [](Canvas& c, int x, int y) { StoryScreenArt::ChoiceBar(c, x, y, true); }},
+        // Settings: a switch in either state.
+        {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
+        {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
         // Lobby and top bar.
-        {"lobby_skyline", 512, 160, 0, Skyline},
+        {"lobby_skyline", 500, 160, 0, Skyline},
         {"icon_casefile", 96, 96, 0, CaseFileIcon},
         {"icon_investigation", 96, 96, 0, MagnifierIcon},
         {"icon_sidestory", 96, 96, 0, BookIcon},
@@ -96,6 +110,20 @@ std::vector<SpriteDef> Sprites() {
         {"icon_play", 64, 64, 0, PlayIcon},
         {"badge_new", 40, 40, 0, NewBadge},
     };
+    // The case file: a badge per character, lit and dimmed, and the film strip's pieces.
+    for (const auto& m : EnumInfoOf<kCHARACTER>().members)
+        for (bool enabled : {true, false}) {
+            char name[48];
+            std::snprintf(name, sizeof name, "incident file_z_%02d_%s", m.value, enabled ? "Enable" : "Disable");
+            defs.push_back({name, 100, 100, 0, [code = m.value, enabled](Canvas& c, int x, int y) { CharacterBadge(c, x, y, code, enabled); }});
+        }
+    // Sized so that the badges fill rows of five and the sheet keeps its height.
+    defs.push_back({"photo_lock", 100, 100, 0, PhotoLock});
+    defs.push_back({"film_frame", 48, 48, 16, FilmFrame});
+    defs.push_back({"icon_lock", 56, 56, 0, LockIcon});
+    defs.push_back({"icon_bad", 56, 56, 0, BadEndingIcon});
+    defs.push_back({"film_holes", 320, 14, 0, FilmHoles});
+    return defs;
 }
 
 bool WriteAtlas(const std::filesystem::path& dir) {
@@ -175,7 +203,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path out = argv[1];
-    if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound")) {
+    if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound") || !StoryScreenArt::WriteEndingSelector(out / "Textures")) {
         std::fprintf(stderr, "artgen: cannot write into %s\n", argv[1]);
         return 1;
     }

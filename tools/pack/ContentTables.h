@@ -13,6 +13,7 @@
 namespace pack {
 
 using ::ACHIEVEMENT_DATA;
+using ::BASE_AD_DATA;
 using ::CUTSCENE_PHOTO_DATA;
 using ::INVESTIGATION_REWARD_DATA;
 using ::ITEM_DATA;
@@ -23,20 +24,6 @@ using ::REVIEW_DATA;
 using ::SHOP_DATA;
 using ::STRING_DATA;
 using ::VALUE_DATA;
-
-struct BASE_AD_DATA {
-    std::string AOS_URL;
-    std::string IOS_URL;
-    std::string IMAGE_NAME;
-    std::string BANNER_NAME;
-    std::string BUNDLE_NAME;
-    std::string AOS_SCHEME;
-    std::string IOS_SCHEME;
-    int ITEM_CODE = 0;
-    int ITEM_QTY = 0;
-    NM_RECORD(BASE_AD_DATA, AOS_URL, IOS_URL, IMAGE_NAME, BANNER_NAME, BUNDLE_NAME, AOS_SCHEME, IOS_SCHEME, ITEM_CODE,
-              ITEM_QTY)
-};
 
 // "Object/CharacterConstants.asset": the face position of each character in the talk box.
 struct CHARACTER_CONSTANTS {

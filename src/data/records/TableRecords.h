@@ -30,6 +30,21 @@ struct SHOP_DATA {
               ADS)
 };
 
+// "Scripts/ADS": the publisher's other apps, promoted in the shop and elsewhere.
+struct BASE_AD_DATA {
+    std::string AOS_URL;
+    std::string IOS_URL;
+    std::string IMAGE_NAME;
+    std::string BANNER_NAME;
+    std::string BUNDLE_NAME;
+    std::string AOS_SCHEME;
+    std::string IOS_SCHEME;
+    int ITEM_CODE = 0;
+    int ITEM_QTY = 0;
+    NM_RECORD(BASE_AD_DATA, AOS_URL, IOS_URL, IMAGE_NAME, BANNER_NAME, BUNDLE_NAME, AOS_SCHEME, IOS_SCHEME, ITEM_CODE,
+              ITEM_QTY)
+};
+
 struct STRING_DATA {
     int INDEX = 0;
     std::string STRING;

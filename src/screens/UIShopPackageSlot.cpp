@@ -1,0 +1,44 @@
+#include "screens/UIShopPackageSlot.h"
+
+#include "content/ResourceManager.h"
+#include "core/PoolManager.h"
+#include "core/UIToast.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/ui/UISprite.h"
+
+NM_REGISTER_COMPONENT(UIShopPackageSlot);
+
+void UIShopPackageSlot::OnCreate() {
+    BindCommon();
+    if (Node* s = GetNode()->Find("Picture")) m_SpriteOfPackage = Ref<UISprite>(s->GetComponent<UISprite>());
+}
+
+void UIShopPackageSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) {
+    m_Data = data;
+    m_TouchCallback = std::move(callback);
+    if (UISprite* s = m_SpriteOfPackage.Get()) {
+        s->atlas = ResourceManager::Instance()->LoadBundleAtlas(kBUNDLE::Atlas, "Atlas/Shop", ".prefab");
+        s->spriteName = std::to_string(data.INDEX);
+        s->MakePixelPerfect();
+    }
+    UpdateObjectName(m_Data);
+    FitTouchArea();
+    Show();
+}
+
+void UIShopPackageSlot::UpdateUI() { UpdateObjectName(m_Data); }
+
+void UIShopPackageSlot::OnBtn() {
+    if (CheckSoldOut(m_Data)) {
+        if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(50010, 0, false);
+        return;
+    }
+    if (m_TouchCallback) m_TouchCallback(m_Data);
+}
+
+void UIShopPackageSlot::DisposeObject() {
+    m_TouchCallback = nullptr;
+    ZpObject::DisposeObject();
+    PoolManager::Instance()->Push<UIShopPackageSlot>(this);
+}
