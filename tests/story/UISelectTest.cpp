@@ -147,6 +147,12 @@ protected:
         NetworkManager::DestroyInstance();
     }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
+    // Ends the story; the lobby it brings back would take the next play's touches.
+    void ResetStory() {
+        sm->Reset();
+        gm->PopTypeName("UITopbar");
+        gm->PopTypeName("UILobby");
+    }
     void Tap(Vector2 world = {0, 200}) {
         input.Tap(Engine::Get().WorldToScreen(world));
         Frames(2);
@@ -314,7 +320,7 @@ TEST_F(UISelectTest, PaidChoiceIsBoughtOnceThenTakenAndStaysFreeForGood) {
     EXPECT_EQ(reported, (std::vector<std::string>{"SelectNormalPurchase", "SelectNormalChoice"}));
     EXPECT_EQ(updates, 1);
     // A later play shows it without price and takes it on the first touch, for free.
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(2);
     Run(1);
@@ -371,7 +377,7 @@ TEST_F(UISelectTest, AdvertisementChoiceIsTakenOnlyWhenTheVideoRewards) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sm->Reset();
+        ResetStory();
         User().FOLLOWING = FOLLOWING_DATA{};
         int videos = 0;
         if (c.installed)
@@ -435,7 +441,7 @@ TEST_F(UISelectTest, PictureChoiceGrantsTheTutorialRewardOnlyTheFirstTime) {
     // The next picture group's entrance sends nothing more.
     popup->Hide();
     int afterFirst = updates;
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(9);
     Run(1);
@@ -458,7 +464,7 @@ TEST_F(UISelectTest, TimerShakesAfterTwoSecondsAndPicksAFreeOrTakenRowAtFive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sm->Reset();
+        ResetStory();
         User().FOLLOWING = FOLLOWING_DATA{};
         User().ROUND.SELECT = c.roundSelects;
         User().ITEM = {{Constants::kITEM_CLOVER, c.clovers}};
