@@ -57,4 +57,6 @@ const Json& Resources::LoadTemplate(std::string_view path) {
     return Cache().emplace(std::string(path), std::move(parsed)).first->second;
 }
 
+void Resources::SetTemplate(std::string_view path, Json node) { Cache().insert_or_assign(std::string(path), std::move(node)); }
+
 void Resources::ClearCache() { Cache().clear(); }

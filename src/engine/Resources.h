@@ -20,5 +20,7 @@ public:
     // A screen template (path + ".json"), parsed once and kept; null JSON when missing or
     // malformed (logged once).
     static const Json& LoadTemplate(std::string_view path);
+    // Holds `node` as the template at `path` until ClearCache (tests stand in for screens).
+    static void SetTemplate(std::string_view path, Json node);
     static void ClearCache();
 };

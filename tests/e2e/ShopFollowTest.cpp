@@ -2,6 +2,8 @@
 // The whole client headless against the game server in-process and the sample content: start,
 // download, sign in as a guest, then the shop's follow entry, delivered as mail and claimed.
 #include "core/GameManager.h"
+#include "core/UIEntryPopup.h"
+#include "core/UINetworkProgress.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
 #include "engine/FileUtil.h"
@@ -15,6 +17,7 @@
 #include "platform/PlatformServices.h"
 #include "screens/UIShop.h"
 #include "screens/UIStoreSheet.h"
+#include "story/ScriptManager.h"
 #include "support/GameServerFixture.h"
 
 #include <chrono>
@@ -86,9 +89,14 @@ tap UIBasePopup/Root/YesNo/BtnYes
     ASSERT_TRUE(Until([] { return !GameManager::Instance()->HasKeyTypeName("UITitle"); }));
     const int clovers = DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER);
 
-    // The top bar's shop button pushes the shop by type name.
-    GameManager::Instance()->PushTypeName("UIShop", Constants::kPREFAB_UI_SHOP);
-    Play("frames 2\ntap UIShop/Root/Tabs/BtnItem\nframes 2\n");
+    // A new player meets the caution screen, which starts the prologue; the shop opens from the top bar over it.
+    ASSERT_TRUE(Until([] {
+        return ScriptManager::HasInstance() && ScriptManager::Instance()->IsPlay() && !GameManager::Instance()->IsActive<UIEntryPopup>();
+    }));
+    Play("tap UITopbar/Root/BtnShop\nuntil-top UIShop 10\nframes 2\n");
+    // The story's place is saved on the way in; the busy overlay holds touches until the answer.
+    ASSERT_TRUE(Until([] { return !GameManager::Instance()->IsActive<UINetworkProgress>(); }));
+    Play("tap UIShop/Root/Tabs/BtnItem\nframes 2\n");
     UIShop* shop = GameManager::Instance()->GetObject<UIShop>();
     ASSERT_NE(shop, nullptr);
     ASSERT_EQ(shop->GetTab(), UIShop::kTAB::Item);

@@ -166,7 +166,7 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
 
     // One investigation step: a watched video, its reward and the cool-down from the value table.
     int videos = 0;
-    ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         ++videos;
         done(ScriptManager::kVIDEO_RESULT::Rewarded);
     };

@@ -420,7 +420,7 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
     User().FOLLOWING.BAD_SCRIPT_INDEX = 2;
     std::vector<ScriptManager::kVIDEO_RESULT> results = {ScriptManager::kVIDEO_RESULT::Cancel};
     int videos = 0;
-    ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         ++videos;
         done(results[0]);
     };
@@ -706,7 +706,7 @@ protected:
 }  // namespace
 
 TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReachesTheRound) {
-    ScriptManager::GetHooks().showRewardedVideo = [](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         done(ScriptManager::kVIDEO_RESULT::Rewarded);
     };
     ASSERT_EQ(User().ROUND.MAIN_INDEX, 1);

@@ -123,6 +123,12 @@ protected:
         ResetNetworkClient();
     }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
+    // Ends the story; the lobby it brings back would take the next play's touches.
+    void ResetStory() {
+        sm->Reset();
+        gm->PopTypeName("UITopbar");
+        gm->PopTypeName("UILobby");
+    }
     void Tap(Vector2 world = {0, 200}) {
         input.Tap(Engine::Get().WorldToScreen(world));
         Frames(2);
@@ -277,7 +283,7 @@ TEST_F(UISelectTest, PaidChoiceIsBoughtOnceThenTakenAndStaysFreeForGood) {
     EXPECT_EQ(reported, (std::vector<std::string>{"SelectNormalPurchase", "SelectNormalChoice"}));
     EXPECT_EQ(updates, 1);
     // A later play shows it without price and takes it on the first touch, for free.
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(2);
     Run(1);
@@ -303,7 +309,7 @@ TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
     EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 7);
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
     // The same for a picture.
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(9);
     Run(1.5f);
@@ -334,11 +340,11 @@ TEST_F(UISelectTest, AdvertisementChoiceIsTakenOnlyWhenTheVideoRewards) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sm->Reset();
+        ResetStory();
         User().FOLLOWING = FOLLOWING_DATA{};
         int videos = 0;
         if (c.installed)
-            ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+            ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
                 ++videos;
                 done(c.result);
             };
@@ -398,7 +404,7 @@ TEST_F(UISelectTest, PictureChoiceGrantsTheTutorialRewardOnlyTheFirstTime) {
     // The next picture group's entrance sends nothing more.
     popup->Hide();
     int afterFirst = updates;
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(9);
     Run(1);
@@ -421,7 +427,7 @@ TEST_F(UISelectTest, TimerShakesAfterTwoSecondsAndPicksAFreeOrTakenRowAtFive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sm->Reset();
+        ResetStory();
         User().FOLLOWING = FOLLOWING_DATA{};
         User().ROUND.SELECT = c.roundSelects;
         User().ITEM = {{Constants::kITEM_CLOVER, c.clovers}};

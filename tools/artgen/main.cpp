@@ -7,6 +7,7 @@
 #include "CaseFileIcons.h"
 #include "ConfigIcons.h"
 #include "ContentArt.h"
+#include "LobbyIcons.h"
 #include "MailIcons.h"
 #include "Palette.h"
 #include "ShopArt.h"
@@ -96,6 +97,18 @@ std::vector<SpriteDef> Sprites() {
         // Settings: a switch in either state.
         {"switch_on", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, true); }},
         {"switch_off", 112, 56, 0, [](Canvas& c, int x, int y) { Switch(c, x, y, false); }},
+        // Lobby and top bar.
+        {"lobby_skyline", 500, 160, 0, Skyline},
+        {"icon_casefile", 96, 96, 0, CaseFileIcon},
+        {"icon_investigation", 96, 96, 0, MagnifierIcon},
+        {"icon_sidestory", 96, 96, 0, BookIcon},
+        {"icon_notice", 96, 96, 0, MegaphoneIcon},
+        {"icon_achievement", 96, 96, 0, MedalIcon},
+        {"icon_gift", 96, 96, 0, GiftIcon},
+        {"icon_shop", 96, 96, 0, BagIcon},
+        {"icon_config", 96, 96, 0, GearIcon},
+        {"icon_play", 64, 64, 0, PlayIcon},
+        {"badge_new", 40, 40, 0, NewBadge},
     };
     // The case file: a badge per character, lit and dimmed, and the film strip's pieces.
     for (const auto& m : EnumInfoOf<kCHARACTER>().members)
