@@ -346,7 +346,7 @@ TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
     EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 7);
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
     // The same for a picture.
-    sm->Reset();
+    ResetStory();
     User().FOLLOWING = FOLLOWING_DATA{};
     OpenChoiceAt(9);
     Run(1.5f);
