@@ -114,13 +114,9 @@ void UILobby::Show() {
     UpdateEpisodeIndex();
     if (!IsNewPlayer()) {
         sound->PlayBGM(kBUNDLE::BGM, "LOBBY");
-    } else if (ScreenLink::Has("UICaution")) {
+    } else {
         // The caution screen notifies Play when it closes, so the prologue starts by itself.
-        GameManager::Instance()->PushTypeName("UICaution", Constants::kPREFAB_UI_CAUTION);
-    } else if (!m_bInPlay) {
-        // Without the caution screen the prologue starts at once.
-        OnBtnPlay();
-        return;
+        PushScreen("UICaution", Constants::kPREFAB_UI_CAUTION);
     }
 
     DataManager* data = DataManager::Instance();
@@ -193,13 +189,10 @@ void UILobby::UpdateEpisodeIndex() {
 }
 
 void UILobby::OnBtnPlay() {
-    if (m_bInPlay) return;
-    m_bInPlay = true;
     Hide();
     ScriptManager* director = ScriptManager::Instance();
     bool started = director->PlayFollowingStory() || director->PlayMainStory() || director->PlayEnding();
     if (!started) Show();
-    m_bInPlay = false;
 }
 
 void UILobby::OnBtnCaseFile() {

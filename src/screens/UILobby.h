@@ -52,6 +52,5 @@ private:
     Ref<Node> m_SpriteOfNewNotice;
     Ref<Node> m_SpriteOfNewMail;
     bool m_IsShowSpecialProductPopup = false;
-    bool m_bInPlay = false;  // OnBtnPlay is on the stack (its Show must not start another play)
     std::optional<Event<bool>::Id> m_FocusId;
 };

@@ -31,21 +31,6 @@ TEST_F(UILobbyTest, ANewPlayerMeetsTheCautionScreenAndItsCloseStartsThePrologue)
     EXPECT_EQ(ScriptManager::Instance()->GetCurrentDirectionIndex(), 1);
 }
 
-TEST_F(UILobbyTest, WithoutTheCautionScreenANewPlayerGoesStraightIntoThePrologue) {
-    UILobby* lobby = PushLobby();
-    ASSERT_NE(lobby, nullptr);
-    EXPECT_FALSE(lobby->GetNode()->ActiveSelf());
-    EXPECT_TRUE(gm->HasKey<UIEntryPopup>());
-}
-
-TEST_F(UILobbyTest, ANewPlayerWithNothingToPlayKeepsTheLobby) {
-    ScriptManager::Instance()->SetTables({}, {}, {});
-    UILobby* lobby = PushLobby();
-    ASSERT_NE(lobby, nullptr);
-    EXPECT_TRUE(lobby->GetNode()->ActiveSelf());
-    EXPECT_FALSE(gm->HasKey<UIEntryPopup>());
-}
-
 TEST_F(UILobbyTest, CaptionNamesTheEpisodePlayStarts) {
     for (auto [mainIndex, caption] : {std::pair{0, "프롤로그"}, {1, "1"}, {4, "4"}, {50, "엔딩"}}) {
         SCOPED_TRACE(mainIndex);
