@@ -1,0 +1,58 @@
+#ifdef NM_HAVE_SERVER
+// An operator sends mail with the admin command; at the next start the player opens the mailbox
+// from the lobby, claims everything, and the top bar's counts rise with the server's record.
+#include "core/UIEntryPopup.h"
+#include "e2e/ClientFixture.h"
+
+namespace {
+class MailEndToEndTest : public ClientFixture {
+protected:
+    static int Count(const std::string& labelPath) {
+        const std::string text = Text(labelPath);
+        return text.empty() ? -1 : std::stoi(text);
+    }
+};
+}  // namespace
+
+TEST_F(MailEndToEndTest, MailSentByTheAdminCommandIsClaimedAndTheTopBarCountsRise) {
+    FirstStartAsGuest();
+    // A new player is taken into the prologue; leaving it asks first and comes back to the lobby.
+    ASSERT_TRUE(Until([] { return ScriptManager::Instance()->IsPlay() && !GameManager::Instance()->IsActive<UIEntryPopup>(); }, 30));
+    Play("tap UIScriptOption/Root/BtnExit\nuntil-top UIBasePopup 5\ntap UIBasePopup/Root/YesNo/BtnYes\nuntil-top UILobby 15\n");
+    ASSERT_TRUE(Idle());
+    const int clovers = Count("UITopbar/Root/Clover/Label");
+    const int keys = Count("UITopbar/Root/Key/Label");
+    ASSERT_GE(clovers, 0);
+    ASSERT_GE(keys, 0);
+
+    // The mail arrives with the record at the next start; the lobby's badge shows it unopened.
+    Admin({"send-mail", "--to", FirebaseManager::Instance()->GetUUID(), "--title", "운영팀 선물", "--reward", "2000:30", "--reward",
+           "1000:5"});
+    StopClient();
+    StartClient();
+    ASSERT_TRUE(Until([] { return TopName() == "UILobby"; }, 60)) << "top " << TopName();
+    ASSERT_EQ(DataManager::Instance()->UserData().MAIL.size(), 1u);
+    EXPECT_TRUE(Visible("UILobby/Root/Menu/BtnMail/New"));
+    Play("tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\n");
+    ASSERT_TRUE(Until([] { return Visible("UIMail/Root/ScrollView/Grid/001"); }, 10));
+    ASSERT_TRUE(Idle());  // the mailbox's clearing of expired mail holds touches until it is answered
+    Frames(30);
+    Shot("e2e-mailbox");
+
+    // Claim all shows the totals first; confirming claims them.
+    Play("tap UIMail/Root/BtnObtainAll\nuntil-top UIMailPopup 10\nframes 10\n");
+    Shot("e2e-mail-claim-all");
+    Play("tap UIMailPopup/Root/BtnConfirm\nframes 2\n");
+    ASSERT_TRUE(Until([&] { return Count("UITopbar/Root/Clover/Label") == clovers + 30 && Count("UITopbar/Root/Key/Label") == keys + 5; }, 20))
+        << "top bar " << Text("UITopbar/Root/Clover/Label") << " / " << Text("UITopbar/Root/Key/Label");
+    ASSERT_TRUE(Idle());
+    EXPECT_NE(DataManager::Instance()->UserData().MAIL.at(0).OBTAIN_DT, 0);
+
+    Json record = ServerRecord();
+    ASSERT_TRUE(record.is_object());
+    EXPECT_EQ(record["ITEM"][std::to_string(Constants::kITEM_CLOVER)], clovers + 30);
+    EXPECT_EQ(record["ITEM"][std::to_string(Constants::kITEM_KEY)], keys + 5);
+    ASSERT_EQ(record["MAIL"].size(), 1u);
+    EXPECT_NE(record["MAIL"].begin().value()["OBTAIN_DT"], 0);
+}
+#endif
