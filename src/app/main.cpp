@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     }
     std::string base = deploy.GAME_SERVER_URL;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}});
+    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}},
+                                      deploy.AD_SIMULATION);
     // The stand-in providers' own screens are the game's dialog and list layers.
     LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
         UISocialDialog* dialog = UISocialDialog::Open();

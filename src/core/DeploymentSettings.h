@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/meta/Record.h"
+#include "platform/AdSimulationSettings.h"
 
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ struct DeploymentSettings {
     std::string FAQ_URL = "https://nightmark.example/faq";
     // Application ids the stand-in host reports as installed (promotion rewards, sharing).
     std::vector<std::string> INSTALLED_APPS;
+    // How the simulated ad networks answer (availability, failures, credits).
+    AdSimulationSettings AD_SIMULATION;
     NM_RECORD(DeploymentSettings, GAME_SERVER_URL, CONTENT_SERVER_URL, AUTH_SERVER_URL, TWITTER_URL, TWITTER_OAUTH_TOKEN,
               TWITTER_OAUTH_TOKEN_SECRET, TWITTER_CONSUMER_KEY, TWITTER_CONSUMER_SECRET, APP_ID, FACEBOOK_ID, FACEBOOK_APP_ID,
-              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS)
+              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS, AD_SIMULATION)
 
     // The settings of this run (defaults until Load).
     static DeploymentSettings& Current();

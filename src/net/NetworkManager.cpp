@@ -412,8 +412,9 @@ void NetworkManager::ReqCrossPromotionReward(const std::string& _escapedScheme, 
     Json p;
     p["CROSS_PROMOTION"] = {{_escapedScheme, GetCurrentUTCTime()}};
     ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _itemQty));
-    ReqUpdateUserData(p, [_scheme, callback] {
-        Json one = {{_scheme, 0}};
+    ReqUpdateUserData(p, [_escapedScheme, callback] {
+        // The rewarded list holds escaped names, as the server's keys are.
+        Json one = {{_escapedScheme, 0}};
         if (GetHooks().addCrossPromotionRewarded) GetHooks().addCrossPromotionRewarded(&one);
         if (callback) callback();
     }, true);

@@ -1,13 +1,15 @@
 #include "platform/PlatformServices.h"
 
+#include "platform/LocalAdNetwork.h"
 #include "platform/LocalGoogleGameService.h"
 #include "platform/LocalHostActivity.h"
+#include "platform/LocalOfferwallNetwork.h"
 #include "platform/LocalSocialClients.h"
 #include "platform/LocalStore.h"
 #include "platform/ServerAccountService.h"
 #include "platform/ServerAnalytics.h"
 
-void PlatformServices::InstallStandIns(const StandInSettings& settings) {
+void PlatformServices::InstallStandIns(const StandInSettings& settings, const AdSimulationSettings& ads) {
     ServerAccountService::Options account;
     account.baseUrl = settings.serverBaseUrl;
     SetAccount(std::make_unique<ServerAccountService>(account));
@@ -17,6 +19,8 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings) {
     SetTwitter(std::make_unique<LocalTwitterClient>());
     SetAnalytics(std::make_unique<ServerAnalytics>(ServerAnalytics::Options{settings.serverBaseUrl, {}, &PlatformServices::AccountIdToken}));
     SetHost(std::make_unique<LocalHostActivity>(LocalHostActivity::Options{{}, settings.installedApps}));
+    SetAds(std::make_unique<LocalAdNetwork>(ads));
+    SetOfferwall(std::make_unique<LocalOfferwallNetwork>(ads));
     SetStore(std::make_unique<LocalStore>());
 }
 
@@ -27,5 +31,7 @@ void PlatformServices::Reset() {
     s_Twitter.reset();
     s_Analytics.reset();
     s_Host.reset();
+    s_Ads.reset();
+    s_Offerwall.reset();
     s_Store.reset();
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "platform/AccountService.h"
+#include "platform/AdNetwork.h"
+#include "platform/AdSimulationSettings.h"
 #include "platform/AnalyticsService.h"
 #include "platform/FacebookClient.h"
 #include "platform/GoogleGameService.h"
 #include "platform/HostActivity.h"
+#include "platform/OfferwallNetwork.h"
 #include "platform/StoreClient.h"
 #include "platform/TwitterClient.h"
 
@@ -20,8 +23,9 @@ public:
         std::vector<std::string> installedApps;  // application ids the host reports installed
         std::vector<std::string> achievementIds; // the game service's achievement ids
     };
-    // Installs every stand-in of this machine (after Application::Configure).
-    static void InstallStandIns(const StandInSettings& settings);
+    // Installs every stand-in of this machine (after Application::Configure); `ads` says how
+    // the simulated ad networks answer.
+    static void InstallStandIns(const StandInSettings& settings, const AdSimulationSettings& ads = {});
 
     static AccountService* Account() { return s_Account.get(); }
     static GoogleGameService* Google() { return s_Google.get(); }
@@ -29,6 +33,8 @@ public:
     static TwitterClient* Twitter() { return s_Twitter.get(); }
     static AnalyticsService* Analytics() { return s_Analytics.get(); }
     static HostActivity* Host() { return s_Host.get(); }
+    static AdNetwork* Ads() { return s_Ads.get(); }
+    static OfferwallNetwork* Offerwall() { return s_Offerwall.get(); }
     static StoreClient* Store() { return s_Store.get(); }
 
     static void SetAccount(std::unique_ptr<AccountService> s) { s_Account = std::move(s); }
@@ -37,6 +43,8 @@ public:
     static void SetTwitter(std::unique_ptr<TwitterClient> s) { s_Twitter = std::move(s); }
     static void SetAnalytics(std::unique_ptr<AnalyticsService> s) { s_Analytics = std::move(s); }
     static void SetHost(std::unique_ptr<HostActivity> s) { s_Host = std::move(s); }
+    static void SetAds(std::unique_ptr<AdNetwork> s) { s_Ads = std::move(s); }
+    static void SetOfferwall(std::unique_ptr<OfferwallNetwork> s) { s_Offerwall = std::move(s); }
     static void SetStore(std::unique_ptr<StoreClient> s) { s_Store = std::move(s); }
     // Drops every service (tests).
     static void Reset();
@@ -51,5 +59,7 @@ private:
     static inline std::unique_ptr<TwitterClient> s_Twitter;
     static inline std::unique_ptr<AnalyticsService> s_Analytics;
     static inline std::unique_ptr<HostActivity> s_Host;
+    static inline std::unique_ptr<AdNetwork> s_Ads;
+    static inline std::unique_ptr<OfferwallNetwork> s_Offerwall;
     static inline std::unique_ptr<StoreClient> s_Store;
 };

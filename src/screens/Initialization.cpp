@@ -4,12 +4,18 @@
 #include "core/DeploymentSettings.h"
 #include "platform/PlatformServices.h"
 #include "services/AchievementManager.h"
+#include "services/AdvertisementHooks.h"
+#include "services/CrossPromotionManager.h"
+#include "services/IronSourceManager.h"
+#include "services/TapjoyManager.h"
+#include "services/UIQuitBanner.h"
 #include "services/AnalyticsManager.h"
 #include "services/ZpFacebook.h"
 #include "services/ZpTwitter.h"
 #include "content/UIAssetDirection.h"
 #include "data/DataManager.h"
 #include "screens/UINoticeSlot.h"
+#include "screens/UIShop.h"
 #include "screens/UITitle.h"
 #include "net/DownloadManager.h"
 #include "net/FirebaseManager.h"
@@ -36,6 +42,11 @@ namespace {
 // The request queue tells one listener when it is busy; the overlay subscribes to this event,
 // which relays it.
 Event<bool>& DownloadBusy() {
+    static Event<bool> e;
+    return e;
+}
+// Both ad networks' loading indicator.
+Event<bool>& AdsBusy() {
     static Event<bool> e;
     return e;
 }
@@ -95,20 +106,27 @@ void Initialization::StartServices() {
     ZpTwitter::Instance()->Initialization(deploy.TWITTER_URL, deploy.TWITTER_OAUTH_TOKEN, deploy.TWITTER_OAUTH_TOKEN_SECRET,
                                           deploy.TWITTER_CONSUMER_KEY, deploy.TWITTER_CONSUMER_SECRET, deploy.APP_ID);
     ZpFacebook::Instance()->Initialization(deploy.FACEBOOK_ID, deploy.FACEBOOK_APP_ID, deploy.FACEBOOK_PAGE_URL);
-    // The two offerwalls (Tapjoy "Cash", IronSource "DefaultOfferWall" with firebase->GetUUID())
-    // are initialised here as they join.
+    TapjoyManager::Instance()->initialization("Cash");
+    IronSourceManager::Instance()->initialization(deploy.OFFERWALL_APP_KEY, "DefaultOfferWall", firebase->GetUUID());
+    TapjoyManager::Instance()->SetOnLoadAds([](bool busy) { AdsBusy().Invoke(busy); });
+    IronSourceManager::Instance()->SetOnLoadAds([](bool busy) { AdsBusy().Invoke(busy); });
+    CrossPromotionManager::Instance();
     InstallProtocolHooks();
+    InstallAdvertisementHooks();
+    UIShop::GetHooks().availablePromotions = [] { return CrossPromotionManager::Instance()->GetAvailableList(); };
+    UIShop::GetHooks().escapeScheme = [](const std::string& scheme) { return CrossPromotionManager::EscapeURL(scheme); };
 
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     pools->Create<UITouchEffect>(Constants::kPREFAB_UI_TOUCH_EFFECT, 1);
     pools->Create<UIAssetDirection>(Constants::kPREFAB_UI_ASSET_DIRECTION, 1);
     pools->Create<UINoticeSlot>(Constants::kPREFAB_UI_NOTICE_SLOT, 1);
-    // The quit banner pool joins with its screen.
+    pools->Create<UIQuitBanner>(Constants::kPREFAB_UI_QUIT_BANNER, 1);
 
     DownloadManager::Instance()->SetOnConnected([](bool connected) { DownloadBusy().Invoke(connected); });
     UINetworkProgress::AddBusySource(UINetworkProgress::kDOWNLOAD_SOURCE, [] { return &DownloadBusy(); });
     UINetworkProgress::AddBusySource("FirebaseManager", [] { return &FirebaseManager::OnConnect; });
+    UINetworkProgress::AddBusySource("AdNetworks", [] { return &AdsBusy(); });
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
     gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
@@ -138,6 +156,7 @@ void Initialization::InstallProtocolHooks() {
 
 void Initialization::ReadyToBundle() {
     TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-    // The cross-promotion table (DisposeScheme, then "Scripts/ADS") loads here as it joins.
+    CrossPromotionManager::Instance()->DisposeScheme();
+    CrossPromotionManager::Instance()->Initialization(kBUNDLE::Scripts, "Scripts/ADS", ".json");
     DataManager::Instance()->Initialization();
 }

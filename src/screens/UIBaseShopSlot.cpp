@@ -1,5 +1,7 @@
 #include "screens/UIBaseShopSlot.h"
 
+#include "core/PoolManager.h"
+#include "core/UIToast.h"
 #include "data/DataManager.h"
 #include "engine/Node.h"
 #include "engine/ui/BoxCollider.h"
@@ -27,6 +29,12 @@ bool UIBaseShopSlot::CheckSoldOut(const SHOP_DATA& data) {
     return count >= static_cast<size_t>(data.MAX_PURCHASE);
 }
 
+bool UIBaseShopSlot::RefuseSoldOut(const SHOP_DATA& data) {
+    if (!CheckSoldOut(data)) return false;
+    if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(50010, 0, false);
+    return true;
+}
+
 void UIBaseShopSlot::UpdateObjectName(const SHOP_DATA& data) {
     bool soldOut = CheckSoldOut(data);
     if (Node* mark = m_RootOfSoldOut.Get()) mark->SetActive(soldOut);
@@ -37,4 +45,10 @@ void UIBaseShopSlot::UpdateObjectName(const SHOP_DATA& data) {
 
 void UIBaseShopSlot::FitTouchArea() {
     if (BoxCollider* box = GetNode()->GetComponent<BoxCollider>()) box->FitToWidgets();
+}
+
+void UIBaseShopSlot::ShowEntry(const SHOP_DATA& data) {
+    UpdateObjectName(data);
+    FitTouchArea();
+    Show();
 }

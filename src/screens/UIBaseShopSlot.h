@@ -16,10 +16,14 @@ protected:
     // True when the entry can no longer be taken: a limited entry delivered MAX_PURCHASE times,
     // or one that gives only the remove-ads item to a player who owns it.
     static bool CheckSoldOut(const SHOP_DATA& data);
+    // CheckSoldOut, telling the player with a toast when it is.
+    static bool RefuseSoldOut(const SHOP_DATA& data);
     // Shows the mark when sold out and names the slot so that the grid lists available
     // entries before sold-out ones, each by SORT_ORDER.
     void UpdateObjectName(const SHOP_DATA& data);
     void FitTouchArea();
+    // After a slot has drawn `data`: names it, fits its touch area and shows it.
+    void ShowEntry(const SHOP_DATA& data);
 
     Ref<Node> m_RootOfSoldOut;
 };

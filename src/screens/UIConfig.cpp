@@ -125,35 +125,20 @@ void UIConfig::UpdateVoice(const CONFIG_DATA& data, bool saveData) {
     Save(data, saveData);
 }
 
-void UIConfig::OnBtnBGM() {
+namespace {
+// The stored settings with one switch turned over.
+CONFIG_DATA Toggled(bool CONFIG_DATA::*flag) {
     CONFIG_DATA data = DataManager::Instance()->ConfigData();
-    data.BGM_SOUND = !data.BGM_SOUND;
-    UpdateBGM(data, true);
+    data.*flag = !(data.*flag);
+    return data;
 }
+}  // namespace
 
-void UIConfig::OnBtnEffect() {
-    CONFIG_DATA data = DataManager::Instance()->ConfigData();
-    data.EFFECT_SOUND = !data.EFFECT_SOUND;
-    UpdateEffect(data, true);
-}
-
-void UIConfig::OnBtnVibrate() {
-    CONFIG_DATA data = DataManager::Instance()->ConfigData();
-    data.VIBRATE = !data.VIBRATE;
-    UpdateVibrator(data, true);
-}
-
-void UIConfig::OnBtnPush() {
-    CONFIG_DATA data = DataManager::Instance()->ConfigData();
-    data.PUSH = !data.PUSH;
-    UpdatePush(data, true);
-}
-
-void UIConfig::OnBtnVoice() {
-    CONFIG_DATA data = DataManager::Instance()->ConfigData();
-    data.VOICE = !data.VOICE;
-    UpdateVoice(data, true);
-}
+void UIConfig::OnBtnBGM() { UpdateBGM(Toggled(&CONFIG_DATA::BGM_SOUND), true); }
+void UIConfig::OnBtnEffect() { UpdateEffect(Toggled(&CONFIG_DATA::EFFECT_SOUND), true); }
+void UIConfig::OnBtnVibrate() { UpdateVibrator(Toggled(&CONFIG_DATA::VIBRATE), true); }
+void UIConfig::OnBtnPush() { UpdatePush(Toggled(&CONFIG_DATA::PUSH), true); }
+void UIConfig::OnBtnVoice() { UpdateVoice(Toggled(&CONFIG_DATA::VOICE), true); }
 
 void UIConfig::OnBtnSendMail() {
     CONFIG_DATA data = DataManager::Instance()->ConfigData();

@@ -121,8 +121,7 @@ void UIInvestigationReport::OnBtn() {
             if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(51022, 0, false);
         }
     };
-    // TODO(integration): IronSourceManager::ShowRewardedVideo(kAD::Investigation, ...) once the ad manager lands.
-    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(result);
+    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Investigation, result);
     else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
 }
 

@@ -19,8 +19,11 @@
 #include "screens/UIMail.h"
 #include "screens/UINotice.h"
 #include "services/AchievementManager.h"
-#include "services/AnalyticsManager.h"
+#include "services/AdvertisementHooks.h"
+#include "services/IronSourceManager.h"
 #include "services/PushManager.h"
+#include "services/TapjoyManager.h"
+#include "services/UIQuitPopup.h"
 #include "story/ScriptManager.h"
 
 #include <algorithm>
@@ -40,8 +43,6 @@ constexpr GatedButton kGatedButtons[] = {
     {"Root/Menu/BtnSideStory", "UISideStory"},
     {"Root/Menu/BtnMail", "UIMail"},
     {"Root/Menu/BtnNotice", "UINotice"},
-    {"Root/Offerwall/BtnTapjoy", "TapjoyManager"},
-    {"Root/Offerwall/BtnIronSource", "IronSourceManager"},
 };
 
 // Pushes a screen another folder builds; nothing while its class is not linked in.
@@ -51,10 +52,6 @@ void PushScreen(const char* typeName, const std::string& prefab) {
 
 void PlayJournalEffect() { SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::JOURNAL); }
 
-[[maybe_unused]] void OfferwallReward(const std::string& name, int reward) {
-    AnalyticsManager::Instance()->AdFreeCharge(name, reward);
-    NetworkManager::Instance()->ReqOfferwallReward(Constants::kITEM_CLOVER, reward);
-}
 }  // namespace
 
 void UILobby::Initialization() {
@@ -91,8 +88,13 @@ void UILobby::UpdateButtons() {
     Node* n = GetNode();
     for (const GatedButton& b : kGatedButtons)
         if (Node* button = n->Find(b.path)) button->SetActive(ScreenLink::Has(b.typeName));
-    if (Node* row = n->Find("Root/Offerwall"))
-        row->SetActive(ScreenLink::Has("TapjoyManager") || ScreenLink::Has("IronSourceManager"));
+    // The offerwalls are services set up at start-up rather than screens: shown while their manager runs.
+    auto running = [](const char* name, bool exists) { return ScreenLink::s_IsLinked ? ScreenLink::s_IsLinked(name) : exists; };
+    const bool tapjoy = running("TapjoyManager", TapjoyManager::HasInstance());
+    const bool ironSource = running("IronSourceManager", IronSourceManager::HasInstance());
+    if (Node* b = n->Find("Root/Offerwall/BtnTapjoy")) b->SetActive(tapjoy);
+    if (Node* b = n->Find("Root/Offerwall/BtnIronSource")) b->SetActive(ironSource);
+    if (Node* row = n->Find("Root/Offerwall")) row->SetActive(tapjoy || ironSource);
     for (const char* grid : {"Root/Menu", "Root/Offerwall"})
         if (Node* g = n->Find(grid))
             if (auto* layout = g->GetComponent<UIGrid>()) layout->Reposition();
@@ -150,9 +152,7 @@ void UILobby::Notify(const EnumValue& value) {
 
 void UILobby::OnEscapeEvent() {
     if (!ScreenLink::Has("UIQuitPopup")) return;
-    // TODO(integration): push with the creation callback and hand the popup
-    // CrossPromotionManager::GetList() through UIQuitPopup::UpdateUI(list, nullptr).
-    GameManager::Instance()->PushTypeName("UIQuitPopup", Constants::kPREFAB_UI_QUIT);
+    UIQuitPopup::Open();
 }
 
 void UILobby::DisposeObject() {
@@ -222,11 +222,11 @@ void UILobby::OnBtnNotice() {
 void UILobby::OnBtnAchievement() { AchievementManager::Instance()->ShowAchievementUI(); }
 
 void UILobby::OnBtnTapjoy() {
-    // TODO(integration): TapjoyManager::Instance()->Show([](int reward) { OfferwallReward("Tapjoy", reward); });
+    if (TapjoyManager::HasInstance()) TapjoyManager::Instance()->Show(OfferwallCloverReward("Tapjoy"));
 }
 
 void UILobby::OnTouchIronSource() {
-    // TODO(integration): IronSourceManager::Instance()->ShowOfferwall([](int reward) { OfferwallReward("IronSource", reward); });
+    if (IronSourceManager::HasInstance()) IronSourceManager::Instance()->ShowOfferwall(OfferwallCloverReward("IronSource"));
 }
 
 void UILobby::ShowCompleteEnding(const char* _message) {

@@ -4,7 +4,6 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/TextManager.h"
-#include "core/UIToast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UILabel.h"
@@ -84,18 +83,13 @@ void UIShopItemSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) {
         l->SetText(follow ? tm->GetBundleText(3008) : tm->GetLocalText(UIShop::kTEXT_BUY));
         l->GetNode()->localPosition.y = follow ? -22.0f : 0.0f;
     }
-    UpdateObjectName(m_Data);
-    FitTouchArea();
-    Show();
+    ShowEntry(m_Data);
 }
 
 void UIShopItemSlot::UpdateUI() { UpdateObjectName(m_Data); }
 
 void UIShopItemSlot::OnBtn() {
-    if (CheckSoldOut(m_Data)) {
-        if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(50010, 0, false);
-        return;
-    }
+    if (RefuseSoldOut(m_Data)) return;
     if (m_Data.ADS == 0) {
         if (m_TouchCallback) m_TouchCallback(m_Data);
         return;

@@ -2,7 +2,6 @@
 
 #include "content/ResourceManager.h"
 #include "core/PoolManager.h"
-#include "core/UIToast.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UISprite.h"
@@ -22,18 +21,13 @@ void UIShopPackageSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) 
         s->spriteName = std::to_string(data.INDEX);
         s->MakePixelPerfect();
     }
-    UpdateObjectName(m_Data);
-    FitTouchArea();
-    Show();
+    ShowEntry(m_Data);
 }
 
 void UIShopPackageSlot::UpdateUI() { UpdateObjectName(m_Data); }
 
 void UIShopPackageSlot::OnBtn() {
-    if (CheckSoldOut(m_Data)) {
-        if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(50010, 0, false);
-        return;
-    }
+    if (RefuseSoldOut(m_Data)) return;
     if (m_TouchCallback) m_TouchCallback(m_Data);
 }
 

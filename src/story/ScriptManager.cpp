@@ -567,7 +567,7 @@ void ScriptManager::ShowBadEndingPopup() {
                     if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
                 me->ShowBadEndingPopup();
             };
-            if (auto& video = GetHooks().showRewardedVideo) video(result);
+            if (auto& video = GetHooks().showRewardedVideo) video(kAD::BadEnding, result);
             else result(kVIDEO_RESULT::NotLoaded);
         });
     }

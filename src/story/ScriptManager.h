@@ -38,8 +38,9 @@ public:
         // kind: "SelectImgPurchase", "SelectImgChoice", "SelectNormalPurchase" or "SelectNormalChoice".
         std::function<void(const std::string& kind, int dirIndex, int line, int select)> selectAnalytics;
         std::function<void()> showBanner, hideBanner;
+        // Shows a rewarded video for the placement; the callback gets its result once.
         // Absent: the video counts as not loaded.
-        std::function<void(std::function<void(kVIDEO_RESULT)>)> showRewardedVideo;
+        std::function<void(kAD placement, std::function<void(kVIDEO_RESULT)>)> showRewardedVideo;
         // Pushes the interstitial with a promotion entry and `onClose` as its close callback;
         // false when there is no entry (the caller continues at once). Absent: never shown.
         std::function<bool(std::function<void()> onClose)> showInterstitial;

@@ -106,7 +106,7 @@ void UIBaseSelectSlot::OnBtn() {
             if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
         }
     };
-    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(result);
+    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Investigation, result);
     else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
 }
 

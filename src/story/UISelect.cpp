@@ -194,7 +194,7 @@ void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
             if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
         }
     };
-    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(result);
+    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Select, result);
     else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
 }
 

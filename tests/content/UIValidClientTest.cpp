@@ -19,11 +19,7 @@ class UIValidClientTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StartClient();
         std::string error;
         ASSERT_TRUE(ContentVersionWriter::Write(m_sDataDir + "/content", 1,
                                                 {{"scripts", {{"Scripts/VALUE.json", "[]"}}},
@@ -50,7 +46,6 @@ protected:
         NetworkManager::DestroyInstance();
         GameServerFixture::TearDown();
     }
-    bool Until(const std::function<bool()>& done, double seconds = 10) { return PumpUntil(done, seconds); }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
     bool PopupShown() { return Popup()->GetNode()->ActiveSelf(); }
     void Start() {

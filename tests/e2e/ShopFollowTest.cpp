@@ -1,8 +1,9 @@
 #ifdef NM_HAVE_SERVER
 // The whole client headless against the game server in-process and the sample content: start,
 // download, sign in as a guest, then the shop's follow entry, delivered as mail and claimed.
-#include "GameServer.h"
 #include "core/GameManager.h"
+#include "core/UIEntryPopup.h"
+#include "core/UINetworkProgress.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
 #include "engine/FileUtil.h"
@@ -16,50 +17,39 @@
 #include "platform/PlatformServices.h"
 #include "screens/UIShop.h"
 #include "screens/UIStoreSheet.h"
-#include "support/GameFixture.h"
+#include "story/ScriptManager.h"
+#include "support/GameServerFixture.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
-class ShopFollowTest : public GameFixture {
+class ShopFollowTest : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameServerFixture::SetUp();
         const std::string content = Application::GeneratedResourcePath() + "/../content";
         if (!FileUtil::Exists(content + "/AOS/1/BundleData.json")) GTEST_SKIP() << "the sample content is not built";
         Application::Configure(m_sDataDir + "/client", NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(m_sDataDir + "/client/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        ResetNetworkClient();
         GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
         o.contentRoot = content;
-        server = std::make_unique<GameServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+        StartServer(o);
         // As the client's start-up wires this machine's stand-ins.
-        PlatformServices::InstallStandIns({base, {}, {}});
+        ConnectClient();
         if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
-        NetworkManager::Instance()->SetContentURL(base + "/content");
+        NetworkManager::Instance()->SetContentURL(baseUrl + "/content");
         device = new RecordingDevice();
         Application::SetDevice(std::unique_ptr<RecordingDevice>(device));
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }
     void TearDown() override {
-        Engine::Get().Reset();
         Engine::Get().SetInputSource(nullptr);
-        PlatformServices::Reset();
-        if (server) server->Stop();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        GameFixture::TearDown();
+        StopClient();
+        GameServerFixture::TearDown();
     }
     // Runs an input script to its end, a frame at a time, with real time for the server.
     void Play(const std::string& text) {
@@ -78,17 +68,8 @@ protected:
         }
         FAIL() << "the script did not finish";
     }
-    bool Until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done) { return GameFixture::Until(done, 20); }
 
-    std::unique_ptr<GameServer> server;
     ScriptedInput input;
     RecordingDevice* device = nullptr;
 };
@@ -108,9 +89,14 @@ tap UIBasePopup/Root/YesNo/BtnYes
     ASSERT_TRUE(Until([] { return !GameManager::Instance()->HasKeyTypeName("UITitle"); }));
     const int clovers = DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER);
 
-    // The top bar's shop button pushes the shop by type name.
-    GameManager::Instance()->PushTypeName("UIShop", Constants::kPREFAB_UI_SHOP);
-    Play("frames 2\ntap UIShop/Root/Tabs/BtnItem\nframes 2\n");
+    // A new player meets the caution screen, which starts the prologue; the shop opens from the top bar over it.
+    ASSERT_TRUE(Until([] {
+        return ScriptManager::HasInstance() && ScriptManager::Instance()->IsPlay() && !GameManager::Instance()->IsActive<UIEntryPopup>();
+    }));
+    Play("tap UITopbar/Root/BtnShop\nuntil-top UIShop 10\nframes 2\n");
+    // The story's place is saved on the way in; the busy overlay holds touches until the answer.
+    ASSERT_TRUE(Until([] { return !GameManager::Instance()->IsActive<UINetworkProgress>(); }));
+    Play("tap UIShop/Root/Tabs/BtnItem\nframes 2\n");
     UIShop* shop = GameManager::Instance()->GetObject<UIShop>();
     ASSERT_NE(shop, nullptr);
     ASSERT_EQ(shop->GetTab(), UIShop::kTAB::Item);

@@ -20,32 +20,18 @@ class SideStoryEndToEndTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        StartClient();
         ScriptManager::GetHooks() = {};
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
+        ConnectClient();
         Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
+        gm = BuildScreenScene();
         gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
         ResourceManager::Instance()->Initialization("Pre/", true);
-        auto hold = [](const char* name, std::map<std::string, std::string> assets) {
-            BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-        };
-        hold("scripts", SampleScripts());
-        hold("atlas", SideStoryAtlas());
+        HoldAssets("scripts", SampleScripts());
+        HoldAssets("atlas", SideStoryAtlas());
         SoundManager::SetBundleClipLoader([](kBUNDLE, const std::string& path) { return AudioClip::Silent(path, 0.2f); });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        StartUp();
         SignIn();
         ScriptManager::Instance()->Initialization();
     }
@@ -53,28 +39,17 @@ protected:
         SoundManager::SetBundleClipLoader(nullptr);
         Engine::Get().SetInputSource(nullptr);
         ScriptManager::GetHooks() = {};
-        NetworkManager::GetHooks() = {};
-        Engine::Get().Reset();
-        PlatformServices::Reset();
+        StopClient();
         GameServerFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
     }
     // The server record, then the whole user record; the value table as the content has it.
     void SignIn() {
         DataManager::DestroyInstance();
         DataManager::Instance()->SetAutoLogin(kLOGIN_TYPE::None);  // set again when the record has come
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(PumpUntil([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_TRUE(Idle());
         DataManager::Instance()->Initialization();
         ASSERT_EQ(DataManager::Instance()->GetValue(Constants::kIVALUE_INVESTIGATION_DELAY), 1800);
-    }
-    bool Idle() {
-        return PumpUntil([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
     }
     int Admin(std::vector<std::string> args, std::string* output = nullptr) {
         std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db"};
@@ -191,7 +166,7 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
 
     // One investigation step: a watched video, its reward and the cool-down from the value table.
     int videos = 0;
-    ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         ++videos;
         done(ScriptManager::kVIDEO_RESULT::Rewarded);
     };

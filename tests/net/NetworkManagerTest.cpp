@@ -25,42 +25,21 @@ class NetworkManagerTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        std::string base = baseUrl;
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({base, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
+        StartClient();
+        ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
         GameManager::Instance()->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
         TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        StartUp();
         NetworkManager::GetHooks().reportAchievement = [this](kACHIEVEMENT a) { achievements.push_back(a); };
     }
     void TearDown() override {
-        Engine::Get().Reset();
-        PlatformServices::Reset();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StopClient();
         GameServerFixture::TearDown();
     }
-    bool Until(const std::function<bool()>& done, double seconds = 10) { return PumpUntil(done, seconds); }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
-    }
     void SignInGuest() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
     }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }

@@ -27,13 +27,12 @@
 #include "services/AnalyticsManager.h"
 #include "services/ZpTwitter.h"
 #include "story/ScriptManager.h"
-#include "support/GameFixture.h"
+#include "support/GameServerFixture.h"
 #include "support/ScriptedPlatform.h"
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
+#include "support/ShownToasts.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 // Stands in for the nickname screen: records what it is told.
 class CaseFileNickNameProbe : public ZpLayer {
@@ -48,10 +47,10 @@ class CaseFileLobbyProbe : public ZpLayer {
     NM_TYPE(CaseFileLobbyProbe)
 };
 
-class CaseFileFixture : public GameFixture {
+class CaseFileFixture : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        GameServerFixture::SetUp();
         const std::string content = Application::GeneratedResourcePath() + "/../content/AOS/1";
         ASSERT_TRUE(FileUtil::Exists(content + "/scripts")) << "the build makes the sample content at " << content;
         MakeResources();
@@ -63,14 +62,7 @@ protected:
             destroy();
         NetworkManager::GetHooks() = {};
         ScriptManager::GetHooks() = {};
-        GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
-        server = std::make_unique<GameServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({base, {}, {}});
+        ConnectClient();
         auto f = std::make_unique<ScriptedFacebook>();
         auto t = std::make_unique<ScriptedTwitter>();
         auto h = std::make_unique<ScriptedHost>();
@@ -82,26 +74,20 @@ protected:
         PlatformServices::SetHost(std::move(h));
         PlatformServices::SetAnalytics(std::move(a));
         PlatformServices::SetGoogle(std::move(g));
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
 
         Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        gm = BuildScreenScene();
+        popup = PushHiddenPopup();
         AndroidManager::Instance()->Initialization();
         ResourceManager::Instance()->Initialization("Assets/Editor Default Resources/BundleResources/", true);
         for (const char* name : {"scripts", "atlas", "cutscene", "record", "illust", "share"}) {
+            std::string error;
             auto bundle = AssetBundle::FromFile(name, content + "/" + name, &error);
             ASSERT_TRUE(bundle) << name << ": " << error;
             BundleManager::Instance()->HoldBundle(std::move(bundle));
         }
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        StartUp();
         SignInGuest();
         DataManager::Instance()->Initialization();
         ScriptManager::Instance()->Initialization();
@@ -115,13 +101,12 @@ protected:
         Engine::Get().SetInputSource(nullptr);
         Engine::Get().Reset();
         PlatformServices::Reset();
-        if (server) server->Stop();
         NetworkManager::GetHooks() = {};
         ScriptManager::GetHooks() = {};
         for (auto destroy : {&DataManager::DestroyInstance, &NetworkManager::DestroyInstance, &AchievementManager::DestroyInstance,
                              &AnalyticsManager::DestroyInstance, &ZpTwitter::DestroyInstance})
             destroy();
-        GameFixture::TearDown();
+        GameServerFixture::TearDown();
     }
     // The game's resources, with the probes' templates at the nickname screen's and the lobby's paths.
     void MakeResources() {
@@ -148,23 +133,9 @@ protected:
         AchievementManager::Instance()->SetLogin(true);
         AchievementManager::Instance()->Initialization(keys, ids);
     }
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     static size_t Pending() { return DownloadManager::Instance()->QueueCount() + (DownloadManager::Instance()->IsDownloading() ? 1 : 0); }
-    bool Idle() { return Until([] { return Pending() == 0; }); }
     void SignInGuest() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_TRUE(Idle());
     }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
@@ -178,8 +149,8 @@ protected:
     // Messages of the toasts showing now.
     std::vector<std::string> Toasts() const {
         std::vector<std::string> shown;
-        for (UIToast* t : gm->GetUIRoot()->GetComponentsInChildren<UIToast>())
-            if (t->GetNode()->ActiveInHierarchy() && t->m_LabelText) shown.push_back(t->m_LabelText->GetText());
+        for (UIToast* t : ShownToasts())
+            if (t->m_LabelText) shown.push_back(t->m_LabelText->GetText());
         return shown;
     }
     void BackKey() {
@@ -187,7 +158,6 @@ protected:
         Frames(2);
     }
 
-    std::unique_ptr<GameServer> server;
     GameManager* gm = nullptr;
     UIBasePopup* popup = nullptr;
     ScriptedInput input;

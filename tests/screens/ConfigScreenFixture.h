@@ -30,13 +30,8 @@ class ConfigScreenFixture : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        StartClient();
         m_sPrefsPath = m_sDataDir + "/prefs.json";
-        Preferences::Open(m_sPrefsPath);
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
         std::string error;
         ASSERT_TRUE(ContentVersionWriter::Write(m_sDataDir + "/content", 1,
                                                 {{"scripts", {{"Scripts/VALUE.json", "[]"}}},
@@ -46,15 +41,13 @@ protected:
         GameServerOptions o;
         o.contentRoot = m_sDataDir + "/content";
         StartServer(o);
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}});
+        ConnectClient();
         auto analytics = std::make_unique<ScriptedAnalytics>();
         m_Analytics = analytics.get();
         PlatformServices::SetAnalytics(std::move(analytics));
         auto device = std::make_unique<RecordingDevice>();
         m_Device = device.get();
         Application::SetDevice(std::move(device));
-        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
         NetworkManager::Instance()->SetContentURL(baseUrl + "/content");
         BuildStartScene();
         GameManager* gm = GameManager::Instance();
@@ -66,27 +59,19 @@ protected:
         });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_CONNECT_ACCOUNT_REWARD, 30}});
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        StartUp();
     }
     void TearDown() override {
         unsetenv("NIGHTMARK_FACEBOOK_USER");
         Engine::Get().Reset();
         UtilManager::SetBundleTextLoader(nullptr);
         Application::SetDevice(std::make_unique<RecordingDevice>());
-        PlatformServices::Reset();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        StopClient();
         GameServerFixture::TearDown();
     }
 
     void SignInGuest() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(PumpUntil([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_CONNECT_ACCOUNT_REWARD, 30}});
     }

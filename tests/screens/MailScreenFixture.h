@@ -15,33 +15,19 @@
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
 #include "platform/PlatformServices.h"
-#include "support/GameFixture.h"
+#include "support/GameServerFixture.h"
+#include "support/ShownToasts.h"
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 // A signed-in guest on a real game server started in-process, with the game's own resources,
 // the toast pool and both text tables (the bundle table from the sample content).
-class MailScreenFixture : public GameFixture {
+class MailScreenFixture : public GameServerFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        GameServerOptions o;
-        o.dataDir = m_sDataDir + "/server";
-        server = std::make_unique<GameServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({base, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
+        GameServerFixture::SetUp();
+        StartClient();
+        ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
         PoolManager::Instance()->Initialization(kTAG::UIRoot);
@@ -53,40 +39,17 @@ protected:
         });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
         UtilManager::SetBundleTextLoader(nullptr);
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        StartUp();
     }
     void TearDown() override {
-        Engine::Get().Reset();
-        PlatformServices::Reset();
-        if (server) server->Stop();
-        NetworkManager::GetHooks() = {};
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        GameFixture::TearDown();
-    }
-    // Frames until `done` or the deadline (real time: the server answers on its own threads).
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
+        StopClient();
+        GameServerFixture::TearDown();
     }
     void SetValues() {
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_MAIL_EXPIRE_DAYS, 7}, {Constants::kIVALUE_MAIL_MAX_COUNT, 100}});
     }
     void SignInGuest() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
         SetValues();
     }
@@ -110,14 +73,7 @@ protected:
         SetValues();
     }
     // Toasts showing now, with whether their message is visible yet.
-    std::vector<UIToast*> Toasts() const {
-        std::vector<UIToast*> shown;
-        for (UIToast* t : GameManager::Instance()->GetUIRoot()->GetComponentsInChildren<UIToast>())
-            if (t->GetNode()->ActiveInHierarchy()) shown.push_back(t);
-        return shown;
-    }
+    std::vector<UIToast*> Toasts() const { return ShownToasts(); }
     static std::string Bundle(int code) { return TextManager::Instance()->GetBundleText(code); }
-
-    std::unique_ptr<GameServer> server;
 };
 #endif

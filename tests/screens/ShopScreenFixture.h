@@ -13,6 +13,7 @@
 #include "screens/UIStoreSheet.h"
 #include "services/ZpFacebook.h"
 #include "services/ZpTwitter.h"
+#include "support/ScreenScene.h"
 #include "support/ScriptedPlatform.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ protected:
     void HoldShop(const std::vector<SHOP_DATA>& rows) {
         Json table = Json::array();
         for (const SHOP_DATA& r : rows) table.push_back(nm_json::WriteJson(r));
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build({{"Pre/Scripts/SHOP.json", table.dump()}}), nullptr));
+        HoldAssets("scripts", {{"Pre/Scripts/SHOP.json", table.dump()}});
     }
     // As the top bar opens it: by type name.
     UIShop* OpenShop() {

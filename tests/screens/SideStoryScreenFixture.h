@@ -4,7 +4,10 @@
 // memory, the story director, and a game server stand-in that answers every update with the
 // values it was sent (as the game server merges them).
 #include "story/StoryScreenFixture.h"
-#include "support/TestHttpServer.h"
+#include "support/ScreenScene.h"
+#include "support/ShownToasts.h"
+#include "support/EchoedUpdates.h"
+#include "support/SampleScripts.h"
 
 #include "core/UIToast.h"
 #include "engine/audio/AudioClip.h"
@@ -20,21 +23,8 @@
 #include "story/ScriptManager.h"
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 namespace side_story_test {
-
-// Every file of the sample story's Scripts folder, as the Scripts package holds them.
-inline std::map<std::string, std::string> SampleScripts() {
-    std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
-    return files;
-}
 
 // Thumbnails of the sample side stories: a lit street band, dimmed when not bought.
 inline std::map<std::string, std::string> SideStoryAtlas() {
@@ -63,36 +53,19 @@ class SideStoryScreenFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        ScriptManager::GetHooks() = {};
-        Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
-        ResourceManager::Instance()->Initialization("Pre/", true);
+        UseGameResources();
+        ResetNetworkClient();
+        gm = BuildStoryScene(&input);
         Hold("scripts", Scripts());
         Hold("atlas", Atlas());
         Hold("bg", {{"Pre/Textures/BG/TAXI.png", story_test::NightStreetPng()}});
         SoundManager::SetBundleClipLoader([](kBUNDLE, const std::string& path) { return AudioClip::Silent(path, 0.5f); });
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INVESTIGATION_DELAY, 1800}});
         ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"PLATFORM_DATA":{"AOS":{}},"DT":1700000000000})"));
         gm->ClearTick();
-        http.server.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res) {
-            ++updates;
-            res.set_content(req.get_param_value("PACKET"), "application/json");
-        });
-        http.Start();
-        NetworkManager::Instance()->SetBaseURL(http.Url("/game"));
+        ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
     }
@@ -102,30 +75,14 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     virtual std::map<std::string, std::string> Scripts() const { return SampleScripts(); }
     virtual std::map<std::string, std::string> Atlas() const { return SideStoryAtlas(); }
-    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) {
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-    }
+    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) { HoldAssets(name, assets); }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
     void SetKeys(int keys) { User().ITEM = {{Constants::kITEM_KEY, keys}}; }
     int Keys() const { return DataManager::Instance()->GetItemCount(Constants::kITEM_KEY); }
-    // Frames until `done` or the deadline (real time: the stand-in answers on its own thread).
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
-    }
     UISideStory* OpenList() {
         gm->Push<UISideStory>(Constants::kPREFAB_UI_SIDE_STORY);
         Frames(1);
@@ -147,12 +104,7 @@ protected:
         int64_t now = NetworkManager::Instance()->GetCurrentUTCTime();
         User().INVESTIGATION_DT = now - static_cast<int64_t>((1800 - seconds) * 1000);
     }
-    std::vector<UIToast*> Toasts() const {
-        std::vector<UIToast*> shown;
-        for (UIToast* t : gm->GetUIRoot()->GetComponentsInChildren<UIToast>())
-            if (t->GetNode()->ActiveInHierarchy()) shown.push_back(t);
-        return shown;
-    }
+    std::vector<UIToast*> Toasts() const { return ShownToasts(); }
     bool PopupShown() const { return popup->GetNode()->ActiveSelf(); }
     std::string PopupText() const { return popup->MessageLabel() ? popup->MessageLabel()->GetText() : ""; }
     static std::string Bundle(int code) { return TextManager::Instance()->GetBundleText(code); }

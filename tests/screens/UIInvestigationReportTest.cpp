@@ -7,7 +7,7 @@ class UIInvestigationReportTest : public SideStoryScreenFixture {
 protected:
     // A rewarded video that ends with `result` at once; counts the requests.
     void Video(ScriptManager::kVIDEO_RESULT result) {
-        ScriptManager::GetHooks().showRewardedVideo = [this, result](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+        ScriptManager::GetHooks().showRewardedVideo = [this, result](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
             ++videos;
             done(result);
         };

@@ -125,11 +125,12 @@ TEST_F(UILobbyTest, ButtonsOfScreensNotLinkedAreHiddenAndShownOnceTheyAre) {
     gm->PopTypeName("UITopbar");
     gm->PopTypeName("UILobby");
     Frames(1);
-    linked = {"UICaseFile", "UIInvestigationReport", "UISideStory", "UIMail", "UINotice", "UIShop", "UIConfig", "UIQuitPopup"};
+    linked = {"UICaseFile", "UIInvestigationReport", "UISideStory", "UIMail", "UINotice", "UIShop", "UIConfig", "UIQuitPopup",
+              "TapjoyManager", "IronSourceManager"};
     lobby = PushLobby();
     n = lobby->GetNode();
     for (const char* path : {"Root/Menu/BtnCaseFile", "Root/Menu/BtnInvestigation", "Root/Menu/BtnSideStory", "Root/Menu/BtnMail",
-                             "Root/Menu/BtnNotice"})
+                             "Root/Menu/BtnNotice", "Root/Offerwall/BtnTapjoy", "Root/Offerwall/BtnIronSource"})
         EXPECT_TRUE(Active(n, path)) << path;
     EXPECT_TRUE(Active(Topbar()->GetNode(), "Root/BtnShop"));
     EXPECT_TRUE(Active(Topbar()->GetNode(), "Root/BtnConfig"));

@@ -18,14 +18,8 @@ class UITransferAccountTest : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        Preferences::Open(m_sDataDir + "/prefs.json");
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
+        StartClient();
+        ConnectClient();
         Node::Create("UI Root")->SetTag("UIRoot");
         GameManager* gm = GameManager::Instance();
         gm->SetUIRootTag(kTAG::UIRoot);
@@ -33,13 +27,8 @@ protected:
         PoolManager::Instance()->Initialization(kTAG::UIRoot);
         PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
         TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(PumpUntil([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        StartUp();
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_CONNECT_ACCOUNT_REWARD, 30}});
         gm->Push<UITransferAccount>(Constants::kPREFAB_UI_CONFIG_TRANSFER_ACCOUNT);
         ASSERT_TRUE(gm->HasKey<UITransferAccount>());

@@ -1,7 +1,7 @@
 #pragma once
 // The story director on a scene like the game's, with the story's own screens, content held
 // as in-memory packages, and a stand-in lobby registered under the lobby's name.
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/ExtensionManager.h"
@@ -64,20 +64,11 @@ protected:
     void SetUpScene(const std::map<std::string, std::string>& scripts) {
         Application::Configure(this->m_sDataDir, ResourcesWithTestTemplates(this->m_sDataDir), "");
         Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        ScriptManager::GetHooks() = {};
-        Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
-        ResourceManager::Instance()->Initialization("Pre/", true);
+        gm = BuildStoryScene(&input);
         Hold("scripts", scripts);
         Hold("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         gm->PushTypeName("UILobby", "Prefabs/UI/Test/UILobbyStandIn");
         lobby = dynamic_cast<LobbyStandIn*>(gm->FindTypeName("UILobby"));
         sm = ScriptManager::Instance();
@@ -89,9 +80,7 @@ protected:
         NetworkManager::GetHooks() = {};
         UIFade::kDURING = 1.5f;
     }
-    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) {
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-    }
+    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) { HoldAssets(name, assets); }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
     // Closes the entry popup as its animation would.
     void Enter() {

@@ -1,7 +1,8 @@
 // The story director on a scene like the game's: real stage layers, tables and episodes held
 // as an in-memory Scripts package, no game server (requests stay queued; their answers are
 // covered by the protocol tests).
-#include "support/StartScene.h"
+#include "support/SampleScripts.h"
+#include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -74,25 +75,19 @@ class ScriptManagerTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        UseGameResources();
         AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
+        ResetNetworkClient();
         ScriptManager::GetHooks() = {};
         Engine::Get().SetInputSource(&input);
         BuildStartScene();
         gm = GameManager::Instance();
         gm->SetDefaultScreenSize(720, 1280);
         ResourceManager::Instance()->Initialization("Pre/", true);
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes("scripts", AssetBundle::Build(Content()), nullptr));
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(
-            "bg", AssetBundle::Build({{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}}), nullptr));
+        HoldAssets("scripts", Content());
+        HoldAssets("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         User().ROUND.MAIN_INDEX = 1;
         sm = ScriptManager::Instance();
         sm->Initialization();
@@ -106,8 +101,7 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     virtual std::map<std::string, std::string> Content() const {
         return {{"Pre/Scripts/DIRECTION_SEQ.json", kDirections},
@@ -426,7 +420,7 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
     User().FOLLOWING.BAD_SCRIPT_INDEX = 2;
     std::vector<ScriptManager::kVIDEO_RESULT> results = {ScriptManager::kVIDEO_RESULT::Cancel};
     int videos = 0;
-    ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         ++videos;
         done(results[0]);
     };
@@ -628,14 +622,7 @@ namespace {
 // The sample story as the game ships it.
 class ScriptManagerSampleTest : public ScriptManagerTest {
 protected:
-    std::map<std::string, std::string> Content() const override {
-        std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
-        return files;
-    }
+    std::map<std::string, std::string> Content() const override { return SampleScripts(); }
 };
 }  // namespace
 
@@ -673,11 +660,7 @@ TEST_F(ScriptManagerSampleTest, EveryDirectionAndEndingOfTheSampleStoryCanBePlay
 
 #ifdef NM_HAVE_SERVER
 #include "GameServer.h"
-#include "net/FirebaseManager.h"
 #include "platform/PlatformServices.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 // The director against a real game server: what the packets promised is what the record holds.
@@ -696,14 +679,9 @@ protected:
         PlatformServices::Reset();
         PlatformServices::InstallStandIns({base, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(Until([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(Until([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
-        ASSERT_TRUE(Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); }));
+        StartUp();
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
+        ASSERT_TRUE(Idle());
         bool moved = false;
         NetworkManager::Instance()->ReqFinishStory(1, [&] { moved = true; });  // the round at episode 1
         ASSERT_TRUE(Until([&] { return moved; }));
@@ -713,15 +691,6 @@ protected:
         PlatformServices::Reset();
         if (server) server->Stop();
         ScriptManagerTest::TearDown();
-    }
-    bool Until(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
     bool ReachChoice() {
         for (int i = 0; i < 10 && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();
@@ -737,7 +706,7 @@ protected:
 }  // namespace
 
 TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReachesTheRound) {
-    ScriptManager::GetHooks().showRewardedVideo = [](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+    ScriptManager::GetHooks().showRewardedVideo = [](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         done(ScriptManager::kVIDEO_RESULT::Rewarded);
     };
     ASSERT_EQ(User().ROUND.MAIN_INDEX, 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The story screens on a scene like the game's, driven by a test director, with stand-in
 // pictures made in memory and held as content packages.
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/GameManager.h"
@@ -153,8 +153,7 @@ class StoryScreenFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
+        UseGameResources();
         AudioDevice::ClearPlayLog();
         Engine::Get().SetInputSource(&input);
         camera = BuildStartScene();
@@ -186,9 +185,7 @@ protected:
         Engine::Get().SetInputSource(nullptr);
         GameFixture::TearDown();
     }
-    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) {
-        BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-    }
+    void Hold(const std::string& name, const std::map<std::string, std::string>& assets) { HoldAssets(name, assets); }
     void HoldContent() {
         ResourceManager::Instance()->Initialization("Pre/", true);
         auto solid = [](uint32_t rgb) { return Png(8, 8, [=](int, int) { return Rgba(rgb); }); };

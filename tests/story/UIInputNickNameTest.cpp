@@ -72,11 +72,8 @@ protected:
                     {"Pre/Scripts/Korean/STRING_SERVER.json",
                      R"([{"INDEX":3,"STRING":"한 형사"},{"INDEX":208,"STRING":"이름에 쓸 수 없는 글자가 있어요."},
                          {"INDEX":209,"STRING":"이름을 입력해 주세요"},{"INDEX":51016,"STRING":"열쇠가 부족합니다."}])"}});
-        PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
+        ConnectClient();
+        StartUp();
         SignIn();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INPUT_NICKNAME_MAX, 10}, {Constants::kIVALUE_EXCHANGE_NICK_PRICE, 5}});
     }
@@ -90,11 +87,7 @@ protected:
     }
     // Signs in as the remembered guest (a new one the first time) and loads the whole record.
     void SignIn() {
-        bool gotServer = false;
-        NetworkManager::Instance()->ReqGetServerData([&] { gotServer = true; }, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return gotServer; }));
-        NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
-        ASSERT_TRUE(PumpUntil([] { return DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::Guest; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
         ASSERT_TRUE(Idle());
     }
     // What the server holds: the record loaded afresh.
@@ -107,9 +100,6 @@ protected:
         EXPECT_TRUE(Idle());
         DataManager::Instance()->SetValueTable(values);
         return User();
-    }
-    bool Idle() {
-        return PumpUntil([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
     }
     void GiveKeys(int n) {
         bool done = false;

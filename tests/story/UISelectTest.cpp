@@ -1,7 +1,7 @@
 // The choice layer on the real story director: text, paid, advertisement, picture and timed
 // groups, played from the entry popup. Purchases go to a loopback stand-in of the game server
 // that answers every update with the values it was sent.
-#include "support/StartScene.h"
+#include "support/ScreenScene.h"
 #include "support/FramePixels.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -31,7 +31,7 @@
 #include "story/UISelectText.h"
 #include "story/UISelectTimer.h"
 #include "support/GameFixture.h"
-#include "support/TestHttpServer.h"
+#include "support/EchoedUpdates.h"
 #include "engine/FileUtil.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLRenderer.h"
@@ -40,9 +40,7 @@
 #include <SDL_image.h>
 #include <cstdlib>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -83,24 +81,11 @@ class UISelectTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
-        Resources::ClearCache();
-        AudioDevice::ClearPlayLog();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        NetworkManager::GetHooks() = {};
-        ScriptManager::GetHooks() = {};
+        UseGameResources();
+        ResetNetworkClient();
         Random::Seed(7);
-        Engine::Get().SetInputSource(&input);
-        BuildStartScene();
-        gm = GameManager::Instance();
-        gm->SetDefaultScreenSize(720, 1280);
-        PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
-        ResourceManager::Instance()->Initialization("Pre/", true);
-        auto hold = [](const char* name, std::map<std::string, std::string> assets) {
-            BundleManager::Instance()->HoldBundle(AssetBundle::FromBytes(name, AssetBundle::Build(assets), nullptr));
-        };
-        hold("scripts", {{"Pre/Scripts/DIRECTION_SEQ.json",
+        gm = BuildStoryScene(&input);
+        HoldAssets("scripts", {{"Pre/Scripts/DIRECTION_SEQ.json",
                           R"([{"INDEX":10,"SCEN_NUMBER":1,"NEXT_SCEN_NUMBER":2,"DIRECTION_FILE":"EP","SCRIPT_FILE":"EP","TYPE":2}])"},
                          {"Pre/Scripts/ENDING_SEQ.json", "[]"},
                          {"Pre/Scripts/BAD_ENDING.json", "[]"},
@@ -110,7 +95,7 @@ protected:
                          {"Pre/Scripts/Korean/STRING_SERVER.json",
                           R"([{"INDEX":3,"STRING":"한 형사"},{"INDEX":51022,"STRING":"광고를 불러올 수 없습니다."},
                               {"INDEX":51021,"STRING":"그림 선택 보상으로 클로버를 받았습니다."}])"}});
-        hold("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
+        HoldAssets("bg", {{"Pre/Textures/BG/NIGHT.png", story_test::NightStreetPng()}});
         auto door = [](uint32_t rgb) {
             return story_test::Png(152, 212, [=](int x, int y) {
                 bool frame = x < 14 || x > 137 || y < 14;
@@ -118,21 +103,13 @@ protected:
                 return story_test::Rgba(frame ? 0x2C2F50 : knob ? 0xE9A23B : rgb);
             });
         };
-        hold("imagechoice", {{"Pre/Textures/ImageChoice/door_red.png", door(0xB23A48)},
+        HoldAssets("imagechoice", {{"Pre/Textures/ImageChoice/door_red.png", door(0xB23A48)},
                              {"Pre/Textures/ImageChoice/door_blue.png", door(0x3A4E8A)}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
-        gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
-        popup = gm->GetObject<UIBasePopup>();
-        popup->Hide();
+        popup = PushHiddenPopup();
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD, 20}});
         User().ROUND.MAIN_INDEX = 1;
-        // Every update is answered with the values it sent, as the game server would merge them.
-        http.server.Post("/game/reqUpdateUserData", [this](const httplib::Request& req, httplib::Response& res) {
-            ++updates;
-            res.set_content(req.get_param_value("PACKET"), "application/json");
-        });
-        http.Start();
-        NetworkManager::Instance()->SetBaseURL(http.Url("/game"));
+        ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
         select = gm->GetObject<UISelect>();
@@ -143,8 +120,7 @@ protected:
         ScriptManager::GetHooks() = {};
         NetworkManager::GetHooks() = {};
         GameFixture::TearDown();
-        DataManager::DestroyInstance();
-        NetworkManager::DestroyInstance();
+        ResetNetworkClient();
     }
     USER_DATA& User() { return DataManager::Instance()->MutableUserData(); }
     // Ends the story; the lobby it brings back would take the next play's touches.
@@ -180,19 +156,6 @@ protected:
     }
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-5f; t += 1 / 60.f) Frames(1);
-    }
-    // Frames with real time between them until `done` or 10 s.
-    bool Until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Idle() {
-        return Until([] { return DownloadManager::Instance()->QueueCount() == 0 && !DownloadManager::Instance()->IsDownloading(); });
     }
     UISelectText* Button(size_t i) const { return dynamic_cast<UISelectText*>(select->Slots().at(i)); }
     void Touch(UIBaseSelectSlot* slot) {
@@ -381,7 +344,7 @@ TEST_F(UISelectTest, AdvertisementChoiceIsTakenOnlyWhenTheVideoRewards) {
         User().FOLLOWING = FOLLOWING_DATA{};
         int videos = 0;
         if (c.installed)
-            ScriptManager::GetHooks().showRewardedVideo = [&](std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
+            ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
                 ++videos;
                 done(c.result);
             };

@@ -4,11 +4,10 @@
 
 #include <httplib.h>
 #include "platform/PlatformPump.h"
+#include "platform/PlatformServices.h"
 #include "support/GameFixture.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 // GameFixture with a real game server on a loopback port, its data in the test's folder.
 class GameServerFixture : public GameFixture {
@@ -34,19 +33,30 @@ protected:
         httplib::Client probe("127.0.0.1", server->Port());
         for (int i = 0; i < 500 && !probe.Post("/game/ping"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // Ticks frames (with a little real time between them) until `done` holds or 10 s pass.
     template <class Pred>
     bool PumpUntil(Pred done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return Until(done, seconds);
     }
     bool PumpIdle() {
         return PumpUntil([] { return PlatformPump::PendingCount() == 0; });
+    }
+    // A fresh client on the game's own resources, its preferences in the test's folder.
+    void StartClient() {
+        UseGameResources();
+        Preferences::Open(m_sDataDir + "/prefs.json");
+        ResetNetworkClient();
+    }
+    // Undoes StartClient and ConnectClient, before the server goes.
+    void StopClient() {
+        Engine::Get().Reset();
+        PlatformServices::Reset();
+        ResetNetworkClient();
+    }
+    // The client's stand-in platform services and its requests pointed at this server.
+    void ConnectClient() {
+        PlatformServices::Reset();
+        PlatformServices::InstallStandIns({baseUrl, {}, {}});
+        NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
     }
 
     std::unique_ptr<GameServer> server;

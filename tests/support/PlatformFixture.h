@@ -32,11 +32,6 @@ protected:
         GameFixture::TearDown();
         PlatformServices::Reset();
     }
-    // Runs the start-up check through to delivery.
-    void StartUp() {
-        FirebaseManager::Instance()->CheckAndFixDependenciesAsync(nullptr);
-        Frames(2);
-    }
 
 public:
     ScriptedAccountService* account = nullptr;

@@ -228,16 +228,18 @@ Canvas Card(const std::string& name, int w, int h) {
 Canvas Promotion(const std::string& name) {
     std::string app = name.substr(name.find('_') + 1);
     bool banner = name.rfind("BANNER_", 0) == 0;
-    Canvas c(banner ? 720 : 600, banner ? 112 : 900);
+    // A strip is one row of the quit popup's list (rows 220 apart, 640 wide).
+    Canvas c(banner ? 620 : 600, banner ? 200 : 900);
     Rng r(name);
     c.RoundRect(0, 0, c.Width(), c.Height(), banner ? 0 : 28, C(kDusk), C(kNavy));
     std::string kind = Props::KindFor(app.find("PUZZLE") != std::string::npos ? "moon" : app.find("CAFE") != std::string::npos ? "box" : app);
     if (banner) {
-        Props::Draw(c, kind, 60, 56, 80);
-        c.Text(130, 22, app, 30, C(kMoon));
-        c.Text(130, 62, "지금 무료로 만나 보세요", 22, C(kMoon, 0.7f));
-        c.RoundRect(560, 26, 140, 60, 30, C(0xF0B75A), C(kAmber));
-        c.Text(630, 40, "설치", 28, C(kNavy), true);
+        for (int k = 0; k < 20; ++k) c.Disk(r.Range(0, 620), r.Range(0, 200), r.Range(0.6f, 1.4f), C(kMoon, 0.5f));
+        Props::Draw(c, kind, 95, 100, 130);
+        c.Text(185, 48, app, 34, C(kMoon));
+        c.Text(185, 98, "지금 무료로 만나 보세요", 24, C(kMoon, 0.7f));
+        c.RoundRect(450, 124, 150, 56, 28, C(0xF0B75A), C(kAmber));
+        c.Text(525, 136, "설치", 28, C(kNavy), true);
     } else {
         for (int k = 0; k < 50; ++k) c.Disk(r.Range(0, 600), r.Range(0, 500), r.Range(0.6f, 1.8f), C(kMoon, 0.6f));
         Props::Draw(c, kind, 300, 330, 320);

@@ -1,0 +1,39 @@
+#include "platform/LocalAdScreen.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Template.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+
+NM_REGISTER_COMPONENT(LocalAdScreen);
+
+LocalAdScreen* LocalAdScreen::Open(std::string_view path) {
+    Node* root = Template::Instantiate(path, Engine::Get().FindWithTag("UIRoot"));
+    if (!root) return nullptr;
+    if (auto* screen = root->GetComponent<LocalAdScreen>()) return screen;
+    return root->AddComponent<LocalAdScreen>();
+}
+
+LocalAdScreen* LocalAdScreen::Clock(std::string name) {
+    Node* node = Node::Create(std::move(name));
+    node->m_bDontDestroyOnLoad = true;
+    return node->AddComponent<LocalAdScreen>();
+}
+
+void LocalAdScreen::SetText(std::string_view path, const std::string& text) {
+    if (Node* n = GetNode()->Find(path))
+        if (auto* label = n->GetComponent<UILabel>()) label->SetText(text);
+}
+
+void LocalAdScreen::SetProgress(std::string_view path, float value) {
+    if (Node* n = GetNode()->Find(path))
+        if (auto* bar = n->GetComponent<UISprite>()) bar->fillAmount = value;
+}
+
+void LocalAdScreen::Close() {
+    tick = nullptr;
+    GetNode()->SetActive(false);
+    Engine::Get().Destroy(GetNode());
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/FileUtil.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+// Every file of the sample story's Scripts folder, as the Scripts package holds them.
+inline std::map<std::string, std::string> SampleScripts() {
+    std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts";
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            files["Pre/Scripts/" + std::filesystem::relative(e.path(), root).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
+    return files;
+}
