@@ -182,7 +182,11 @@ protected:
     void ReadStep(const std::function<void()>& popup = nullptr) {
         const std::string top = TopName();
         if (!ScriptManager::HasInstance() || ScriptManager::Instance()->GetState() != ScriptManager::kSTATE::Select) m_nOpenChoice = -1;
-        if (top == "UIInputNickName") {
+        if (Visible("AdVideo/Root/BtnClose")) {
+            // The simulated video: watched to its end, then closed for the reward.
+            if (Text("AdVideo/Root/BtnClose/Label") == "닫기") TapPath("AdVideo/Root/BtnClose");
+            else Frames(30);
+        } else if (top == "UIInputNickName") {
             Frames(10);
             if (Visible("UIInputNickName/Root/Input")) Play("tap UIInputNickName/Root/Input\ntype 하나\nframes 2\n");
             if (Visible("UIInputNickName/Root/BtnSubmit")) TapPath("UIInputNickName/Root/BtnSubmit");
@@ -193,14 +197,14 @@ protected:
             else if (Visible("UIBasePopup/Root/YesNo/BtnYes")) TapPath("UIBasePopup/Root/YesNo/BtnYes");
             else if (Visible("UIBasePopup/Root/BtnConfirm")) TapPath("UIBasePopup/Root/BtnConfirm");
             Idle();
-        } else if (top == "UIShopSpecialPopup" || top == "UIReviewPopup") {
+        } else if (top == "UIShopSpecialPopup" || top == "UIReviewPopup" || top == "UIInterstitialAd") {
             Play("key back\nframes 2\n");  // not now
         } else if (top == "UILobby") {
             TapPath("UILobby/Root/BtnPlay");
+        } else if (ScriptManager::HasInstance() && ScriptManager::Instance()->GetState() == ScriptManager::kSTATE::Select) {
+            Choose();  // before the cut scene: a choice can open while a cut scene stays on screen
         } else if (Visible("UICutScene/Root/Texture")) {
             TapPath("UICutScene/Root/Texture");  // a cut scene waits for a touch on its picture
-        } else if (ScriptManager::HasInstance() && ScriptManager::Instance()->GetState() == ScriptManager::kSTATE::Select) {
-            Choose();
         } else if (top == "UIScript" || top == "UICharacter" || top == "UIBackground" || top == "UICutScene" || top == "UIScriptOption") {
             input.Tap(Engine::Get().WorldToScreen({0, -420}));
             Frames(3);
