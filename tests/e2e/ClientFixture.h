@@ -3,7 +3,6 @@
 // The whole client headless, as `nightmark --headless` runs it, against a game server started
 // in-process with the sample content the build packed. The client can be stopped and started
 // again on the same data folder, as a player closes and reopens the game.
-#include "Admin.h"
 #include "GameServer.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
@@ -32,6 +31,7 @@
 #include "story/UIBaseSelectSlot.h"
 #include "story/UISelect.h"
 #include "story/UISelectImage.h"
+#include "support/AdminCommand.h"
 #include "support/GameFixture.h"
 
 #include <chrono>
@@ -160,21 +160,9 @@ protected:
         ASSERT_TRUE(Until([] { return GameManager::Instance()->HasKeyTypeName("UILobby"); }));
     }
 
-    int Admin(std::vector<std::string> args, std::string* output = nullptr) {
-        std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        int rc = Admin::Run(all, out, err);
-        if (output) *output = out.str();
-        EXPECT_EQ(rc, 0) << err.str();
-        return rc;
-    }
+    int Admin(std::vector<std::string> args, std::string* output = nullptr) { return RunAdmin(m_sDataDir + "/server", std::move(args), output); }
     // The player's record as the server holds it.
-    Json ServerRecord() {
-        std::string text;
-        Admin({"show-user", FirebaseManager::Instance()->GetUUID()}, &text);
-        return Json::parse(text, nullptr, false);
-    }
+    Json ServerRecord() { return ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID()); }
 
     // One move of a reader going through the story: answers whatever asks (the nickname, a
     // popup, the lobby's Play, a choice), else touches the talk box. `popup` decides a popup

@@ -5,7 +5,7 @@
 #include "support/GameServerFixture.h"
 #include "screens/SideStoryScreenFixture.h"
 
-#include "Admin.h"
+#include "support/AdminCommand.h"
 #include "core/UIEntryPopup.h"
 #include "core/UIFade.h"
 #include "net/FirebaseManager.h"
@@ -51,20 +51,8 @@ protected:
         DataManager::Instance()->Initialization();
         ASSERT_EQ(DataManager::Instance()->GetValue(Constants::kIVALUE_INVESTIGATION_DELAY), 1800);
     }
-    int Admin(std::vector<std::string> args, std::string* output = nullptr) {
-        std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        int rc = Admin::Run(all, out, err);
-        if (output) *output = out.str();
-        EXPECT_EQ(rc, 0) << err.str();
-        return rc;
-    }
-    Json ServerRecord() {
-        std::string text;
-        Admin({"show-user", FirebaseManager::Instance()->GetUUID()}, &text);
-        return Json::parse(text, nullptr, false);
-    }
+    int Admin(std::vector<std::string> args) { return RunAdmin(m_sDataDir + "/server", std::move(args)); }
+    Json ServerRecord() { return ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID()); }
     // A touch on the widget at `path` under `root`, as a finger would land on it.
     void TapAt(Node* root, std::string_view path) {
         Node* n = root ? root->Find(path) : nullptr;

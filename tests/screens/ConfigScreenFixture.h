@@ -1,6 +1,6 @@
 #pragma once
 #ifdef NM_HAVE_SERVER
-#include "Admin.h"
+#include "support/AdminCommand.h"
 #include "content/ContentVersionWriter.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -83,12 +83,7 @@ protected:
         EXPECT_TRUE(PumpUntil([] { return DataManager::Instance()->UserData().Review != -1; }));
         return DataManager::Instance()->UserData();
     }
-    void Admin(std::vector<std::string> args) {
-        std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        ASSERT_EQ(Admin::Run(all, out, err), 0) << err.str();
-    }
+    void Admin(std::vector<std::string> args) { ASSERT_EQ(RunAdmin(m_sDataDir + "/server", std::move(args)), 0); }
 
     // The screens as the top bar and the lobby open them: by type name.
     template <class T>

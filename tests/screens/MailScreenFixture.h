@@ -1,6 +1,6 @@
 #pragma once
 #ifdef NM_HAVE_SERVER
-#include "Admin.h"
+#include "support/AdminCommand.h"
 #include "GameServer.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -56,11 +56,8 @@ protected:
     // Puts a mail in the signed-in player's mailbox with the server's admin command
     // ("send-mail --to UID" plus `args`).
     void SendMail(std::vector<std::string> args) {
-        std::vector<std::string> all{"--db", "sqlite:" + m_sDataDir + "/server/nightmark.db", "send-mail", "--to",
-                                     FirebaseManager::Instance()->GetUUID()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::ostringstream out, err;
-        ASSERT_EQ(Admin::Run(all, out, err), 0) << err.str();
+        args.insert(args.begin(), {"send-mail", "--to", FirebaseManager::Instance()->GetUUID()});
+        ASSERT_EQ(RunAdmin(m_sDataDir + "/server", std::move(args)), 0);
     }
     // Loads the record again, as the next start would, until the mailbox holds `count` mails.
     void Reload(size_t count) {
