@@ -425,9 +425,11 @@ std::string CaptionOf(const std::string& name) {
 void Caption(Canvas& c, const std::string& text) {
     if (text.empty()) return;
     int w = 40 + static_cast<int>(text.size()) * 9;  // about 26 px per Hangul syllable (3 bytes)
-    c.RoundRect(40, 60, w, 52, 14, C(kNavy, 0.82f), C(kNavy, 0.82f));
-    c.RoundRect(40, 60, 6, 52, 3, C(kAmber), C(kAmber));
-    c.Text(62, 72, text, 26, C(kMoon));
+    // Below the story's option bar and the top bar, which cover the top of the picture.
+    const int y = 236;
+    c.RoundRect(40, y, w, 52, 14, C(kNavy, 0.82f), C(kNavy, 0.82f));
+    c.RoundRect(40, y, 6, 52, 3, C(kAmber), C(kAmber));
+    c.Text(62, y + 12, text, 26, C(kMoon));
 }
 
 void Background(Canvas& c, const std::string& name, bool caption) {
