@@ -28,6 +28,21 @@ Routine Transfer(DownloadBasedPacket* packet, HttpRequest::Options options, OnDo
     request.reset();
     if (completion) completion();
 }
+
+// A transfer whose answer is text, handed to `result` (a packet's own callback) with the error or
+// the body.
+template <class Callback>
+Routine TransferText(DownloadBasedPacket* packet, HttpRequest::Options options, Callback* result, std::function<void()> completion) {
+    return Transfer(
+        packet, std::move(options),
+        [result](HttpRequest& r) {
+            if (*result) (*result)("", r.Text());
+        },
+        [result](const std::string& e) {
+            if (*result) (*result)(e, "");
+        },
+        std::move(completion));
+}
 }  // namespace
 
 std::string DownloadTextPacket::EncodeForm() const {
@@ -46,15 +61,7 @@ Routine DownloadTextPacket::Execute(std::function<void()> _callback) {
     o.body = EncodeForm();
     o.contentType = "application/x-www-form-urlencoded";
     o.headers = m_ListOfHeader;
-    return Transfer(
-        this, std::move(o),
-        [this](HttpRequest& r) {
-            if (m_ResultCallback) m_ResultCallback("", r.Text());
-        },
-        [this](const std::string& e) {
-            if (m_ResultCallback) m_ResultCallback(e, "");
-        },
-        std::move(_callback));
+    return TransferText(this, std::move(o), &m_ResultCallback, std::move(_callback));
 }
 
 void DownloadTextPacket::DisposePacket() {
@@ -89,15 +96,7 @@ Routine WWWGetPacket::Execute(std::function<void()> _callback) {
     HttpRequest::Options o;
     o.url = m_sPath;
     for (const auto& kv : m_DicOfHeader) o.headers.push_back(kv);
-    return Transfer(
-        this, std::move(o),
-        [this](HttpRequest& r) {
-            if (m_ResultCallback) m_ResultCallback("", r.Text());
-        },
-        [this](const std::string& e) {
-            if (m_ResultCallback) m_ResultCallback(e, "");
-        },
-        std::move(_callback));
+    return TransferText(this, std::move(o), &m_ResultCallback, std::move(_callback));
 }
 
 void WWWGetPacket::DisposePacket() {
