@@ -32,6 +32,7 @@
 #include "story/VNScriptManager.h"
 #include "story/records/EPISODE_DATA.h"
 #include "story/records/SELECT_DATA.h"
+#include "support/StartScene.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -77,20 +78,8 @@ void MakeScene() {
     std::string dataDir = (std::filesystem::temp_directory_path() / ("nm-bench-data-" + std::to_string(::getpid()))).string();
     Application::Configure(dataDir, NM_RESOURCE_DIR, "");
     Resources::ClearCache();
-    Node* scene = Node::Create("Scene");
-    Node::Create("UIRoot", scene)->SetTag("UIRoot");
-    Node* camera = Node::Create("MainCamera", scene);
-    camera->SetTag("MainCamera");
-    camera->AddComponent<Camera>();
-    for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForVoice"}) {
-        Node* n = Node::Create(tag, scene);
-        n->SetTag(tag);
-        n->AddComponent<AudioSource>();
-    }
-    GameManager::Instance()->SetUIRootTag(kTAG::UIRoot);
+    BuildStartScene();
     GameManager::Instance()->SetDefaultScreenSize(720, 1280);
-    PoolManager::Instance()->Initialization(kTAG::UIRoot);
-    TextManager::Instance()->LoadLocalTextFile("Scripts/Korean", "STRING_LOCAL");
     ResourceManager::Instance()->Initialization("Pre/", true);
 }
 
