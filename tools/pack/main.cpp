@@ -56,25 +56,24 @@ int RunCheck(const std::vector<std::string>& args) {
     return 1;
 }
 
-int RunGraph(const std::vector<std::string>& args) {
-    std::string src, out;
+// SRC [-o FILE]: false when the arguments are not that.
+bool SourceAndOutput(const std::vector<std::string>& args, std::string& src, std::string& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
         else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
-        else return Usage();
+        else return false;
     }
-    if (src.empty()) return Usage();
-    pack::Diagnostics diag;
-    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
-    // A graph of a broken tree still helps find what is broken; the problems go to stderr.
-    if (!diag.Empty()) std::cerr << diag.Format(src);
-    std::string dot = pack::StoryGraph::Dot(tree);
+    return !src.empty();
+}
+
+// To standard output without a file name; 2 when the file cannot be written.
+int WriteOutput(const std::string& out, const std::string& text) {
     if (out.empty()) {
-        std::cout << dot;
+        std::cout << text;
         return 0;
     }
     std::ofstream file(out, std::ios::binary);
-    file << dot;
+    file << text;
     if (!file) {
         std::cerr << out << ": cannot be written\n";
         return 2;
@@ -82,17 +81,23 @@ int RunGraph(const std::vector<std::string>& args) {
     return 0;
 }
 
+int RunGraph(const std::vector<std::string>& args) {
+    std::string src, out;
+    if (!SourceAndOutput(args, src, out)) return Usage();
+    pack::Diagnostics diag;
+    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
+    // A graph of a broken tree still helps find what is broken; the problems go to stderr.
+    if (!diag.Empty()) std::cerr << diag.Format(src);
+    std::string dot = pack::StoryGraph::Dot(tree);
+    return WriteOutput(out, dot);
+}
+
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
 // first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
 // breaks in a text become spaces so every asset stays one line.
 int RunAssets(const std::vector<std::string>& args) {
     std::string src, out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
-        else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
-        else return Usage();
-    }
-    if (src.empty()) return Usage();
+    if (!SourceAndOutput(args, src, out)) return Usage();
     pack::Diagnostics diag;
     pack::ContentTree tree = pack::ContentTree::Load(src, diag);
     if (!diag.Empty()) std::cerr << diag.Format(src);
@@ -109,17 +114,7 @@ int RunAssets(const std::vector<std::string>& args) {
         }
         list << '\n';
     }
-    if (out.empty()) {
-        std::cout << list.str();
-        return 0;
-    }
-    std::ofstream file(out, std::ios::binary);
-    file << list.str();
-    if (!file) {
-        std::cerr << out << ": cannot be written\n";
-        return 2;
-    }
-    return 0;
+    return WriteOutput(out, list.str());
 }
 
 int RunBuild(const std::vector<std::string>& args) {
