@@ -1,4 +1,5 @@
 #pragma once
+#include "HttpServer.h"
 #include "IdentityVerifier.h"
 
 #include <cstdint>
@@ -9,13 +10,16 @@
 // The game server in one object: game endpoints (/game/…), account service (/auth/…),
 // content (/content/AOS/{v}/…), analytics sink and achievements. Tests and the client start
 // it in-process on a loopback port; nightmark-server runs it until a signal.
+// Stop() finishes requests in progress (within http.stopGraceMs) and closes the rest.
 struct GameServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;             // 0 = any free port; Port() tells which
     std::string dbUrl;        // "sqlite:PATH" or "postgresql://…"; empty = SQLite file in dataDir
     std::string contentRoot;  // empty = no content served
     std::string dataDir;      // token secret, analytics log, default database; made when missing
-    int threads = 64;         // concurrent connections served
+    int threads = 16;         // handler threads: requests worked on at once (database work)
+    bool reusePort = false;   // several processes listen on one port (SO_REUSEPORT)
+    HttpLimits http;          // I/O threads, deadlines, connection and size caps
     int dbConnections = 16;   // PostgreSQL connections held
     int defaultBundleVersion = 1;  // content version a fresh server record names
     int64_t idTokenLifetime = 3600;           // seconds

@@ -3,11 +3,13 @@
 #include "GameServer.h"
 #include "ServerLog.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -17,9 +19,24 @@ std::string DefaultDataDir() {
     return "nightmark-data";
 }
 
+// Every connection is a descriptor: take the hard limit, and keep the connection cap below it.
+void RaiseDescriptorLimit(GameServerOptions& options) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return;
+    auto room = static_cast<int64_t>(limit.rlim_cur) - 128;  // database, files, the listener
+    if (room < options.http.maxConnections) options.http.maxConnections = static_cast<int>(std::max<int64_t>(16, room));
+}
+
 void Usage() {
     std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
                  "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
+                 "                 [--io-threads N] [--max-connections N] [--reuse-port]\n"
                  "nightmark-server admin …   (nightmark-server admin help)\n";
 }
 }  // namespace
@@ -42,6 +59,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             Usage();
             return 0;
+        }
+        if (a == "--reuse-port") {
+            options.reusePort = true;
+            continue;
         }
         if (i + 1 >= args.size()) {
             Usage();
@@ -66,6 +87,10 @@ int main(int argc, char** argv) {
             options.dbConnections = std::atoi(v.c_str());
         } else if (a == "--threads") {
             options.threads = std::atoi(v.c_str());
+        } else if (a == "--io-threads") {
+            options.http.ioThreads = std::atoi(v.c_str());
+        } else if (a == "--max-connections") {
+            options.http.maxConnections = std::atoi(v.c_str());
         } else if (a == "--bundle-version") {
             options.defaultBundleVersion = std::atoi(v.c_str());
         } else {
@@ -73,6 +98,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    RaiseDescriptorLimit(options);
     // Every thread inherits the blocked signals; the main thread alone waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -1,0 +1,510 @@
+#include "HttpServer.h"
+
+#include "ServerLog.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+#include <thread>
+#include <unordered_map>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+constexpr size_t kREAD_CHUNK = 16 * 1024;
+constexpr int kLINGER_MS = 500;  // reading what a refused client still sends, so it sees the answer
+
+// An answer body streaming `length` bytes of an open file from `offset`.
+struct FileRangeBody {
+    struct value_type {
+        beast::file file;
+        uint64_t offset = 0, length = 0;
+    };
+    static uint64_t size(const value_type& v) { return v.length; }
+
+    class writer {
+    public:
+        using const_buffers_type = asio::const_buffer;
+        template <bool isRequest, class Fields>
+        writer(http::header<isRequest, Fields>&, value_type& body) : m_Body(body) {}
+        void init(error_code& ec) {
+            m_Remain = m_Body.length;
+            m_Body.file.seek(m_Body.offset, ec);
+        }
+        boost::optional<std::pair<const_buffers_type, bool>> get(error_code& ec) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof m_Buffer, m_Remain));
+            ec = {};
+            if (n == 0) return boost::none;
+            size_t got = m_Body.file.read(m_Buffer, n, ec);
+            if (ec) return boost::none;
+            if (got == 0) {  // the file shrank under us
+                ec = asio::error::eof;
+                return boost::none;
+            }
+            m_Remain -= got;
+            return std::make_pair(const_buffers_type(m_Buffer, got), m_Remain > 0);
+        }
+
+    private:
+        value_type& m_Body;
+        uint64_t m_Remain = 0;
+        char m_Buffer[64 * 1024];
+    };
+};
+
+bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::bad_method).category(); }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool HasRegexGroup(const std::string& pattern) { return pattern.find('(') != std::string::npos; }
+}  // namespace
+
+struct HttpServer::Impl {
+    struct Routes {
+        std::unordered_map<std::string, Handler> exact;
+        std::vector<std::pair<std::regex, Handler>> patterns;
+    };
+
+    HttpLimits limits;
+    Routes get, post;
+    std::function<void(const Request&, Response&, const std::string&)> onException;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<int> open{0};
+    std::mutex mutex;  // guards connections and running
+    std::condition_variable drained;
+    std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+    bool running = false;
+    int port = 0;
+
+    // Declared after what connections use, so queued handlers holding connections go first.
+    asio::io_context ioc;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptRetry;
+    std::vector<std::thread> ioThreads;
+    asio::thread_pool pool;
+
+    Impl(HttpLimits l, int handlerThreads) : limits(l), pool(static_cast<size_t>(std::max(1, handlerThreads))) {}
+
+    void Accept();
+    // The handler and groups for a request, or null.
+    const Handler* Find(const std::string& method, const std::string& path, std::vector<std::string>& matches) const;
+};
+
+class HttpServer::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Impl& server, tcp::socket socket) : m_Server(server), m_Stream(std::move(socket)) {
+        m_Server.open++;
+    }
+    ~Connection() {
+        std::lock_guard lock(m_Server.mutex);
+        m_Server.connections.erase(this);
+        m_Server.open--;
+        m_Server.drained.notify_all();
+    }
+
+    void Start() {
+        {
+            std::lock_guard lock(m_Server.mutex);
+            m_Server.connections.emplace(this, weak_from_this());
+        }
+        asio::dispatch(m_Stream.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+
+    // Stop(): an idle connection is closed now; one inside a request closes after its answer.
+    void Shutdown() {
+        asio::post(m_Stream.get_executor(), [self = shared_from_this()] {
+            if (self->m_State == State::Idle) self->m_Stream.cancel();
+        });
+    }
+
+private:
+    enum class State { Idle, Reading, Handling, Writing, Closing };
+
+    void WaitForRequest() {
+        m_State = State::Idle;
+        if (m_Server.stopping) return Close();
+        if (m_Buffer.size() > 0) return ReadHeader();  // the next pipelined request is already here
+        m_Stream.expires_after(std::chrono::milliseconds(m_Server.limits.idleTimeoutMs));
+        m_Stream.async_read_some(m_Buffer.prepare(kREAD_CHUNK), [self = shared_from_this()](error_code ec, size_t n) {
+            self->m_Buffer.commit(n);
+            if (ec) return self->Close();
+            self->ReadHeader();
+        });
+    }
+
+    void ReadHeader() {
+        m_State = State::Reading;
+        m_Parser.emplace();
+        m_Parser->header_limit(static_cast<uint32_t>(std::min<size_t>(m_Server.limits.maxHeaderBytes, UINT32_MAX)));
+        m_Parser->body_limit(m_Server.limits.maxBodyBytes);
+        // One deadline for headers and body together, counted from the request's first byte.
+        m_Stream.expires_at(SteadyClock::now() + std::chrono::milliseconds(m_Server.limits.requestTimeoutMs));
+        http::async_read_header(m_Stream, m_Buffer, *m_Parser,
+                                [self = shared_from_this()](error_code ec, size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(error_code ec) {
+        if (ec) return OnReadError(ec);
+        const auto& h = m_Parser->get();
+        m_Version = h.version();
+        if (h.version() != 11 && h.version() != 10) return Refuse(505, "HTTP version not supported");
+        // A body framed two ways (or by a coding we cannot undo) is how requests get smuggled.
+        if (h.count(http::field::transfer_encoding) > 0 && (h.count(http::field::content_length) > 0 || !m_Parser->chunked()))
+            return Refuse(400, "bad message framing");
+        if (h.version() == 11 && h.count(http::field::host) != 1) return Refuse(400, "one Host field is required");
+        if (m_Parser->is_done()) return Dispatch();
+        auto expect = h[http::field::expect];
+        if (beast::iequals(expect, "100-continue")) {
+            static const char kCONTINUE[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(m_Stream, asio::buffer(kCONTINUE, sizeof kCONTINUE - 1),
+                                     [self = shared_from_this()](error_code ec, size_t) {
+                                         if (ec) return self->Close();
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        http::async_read(m_Stream, m_Buffer, *m_Parser, [self = shared_from_this()](error_code ec, size_t) {
+            if (ec) return self->OnReadError(ec);
+            self->Dispatch();
+        });
+    }
+
+    void OnReadError(const error_code& ec) {
+        if (ec == http::error::header_limit) return Refuse(431, "request header too large");
+        if (ec == http::error::body_limit) return Refuse(413, "request body too large");
+        // A deadline, a peer gone, or a message cut short: nobody is waiting for an answer.
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message || !IsHttpError(ec)) return Close();
+        Refuse(400, "malformed request");
+    }
+
+    void Dispatch() {
+        m_State = State::Handling;
+        auto message = m_Parser->release();
+        m_Parser.reset();
+        bool keepAlive = message.keep_alive();
+        auto request = std::make_shared<Request>();
+        request->method = std::string(message.method_string());
+        std::string target(message.target());
+        if (target.empty() || target[0] != '/') return Refuse(400, "bad request target");
+        auto q = target.find('?');
+        request->path = Decode(target.substr(0, q), false);
+        if (q != std::string::npos) ParseForm(target.substr(q + 1), request->params);
+        for (const auto& f : message) request->headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+        request->body = std::move(message.body());
+        const Handler* handler = m_Server.Find(request->method, request->path, request->matches);
+
+        asio::post(m_Server.pool, [self = shared_from_this(), request, handler, keepAlive] {
+            Response res;
+            if (!handler) {
+                res.status = 404;
+            } else {
+                try {
+                    (*handler)(*request, res);
+                } catch (const std::exception& e) {
+                    self->Failed(*request, res, e.what());
+                } catch (...) {
+                    self->Failed(*request, res, "unknown");
+                }
+            }
+            asio::post(self->m_Stream.get_executor(), [self, res = std::move(res), keepAlive]() mutable {
+                self->Answer(std::move(res), keepAlive);
+            });
+        });
+    }
+
+    void Failed(const Request& req, Response& res, const std::string& what) {
+        res = Response{};
+        res.status = 500;
+        if (m_Server.onException) m_Server.onException(req, res, what);
+        res.status = 500;
+    }
+
+    template <class Message>
+    void Fill(Message& m, const Response& res, bool close) {
+        m.version(m_Version);
+        m.result(static_cast<unsigned>(res.status));
+        for (const auto& [name, value] : res.headers) m.set(name, value);
+        if (!res.contentType.empty()) m.set(http::field::content_type, res.contentType);
+        m.keep_alive(!close);
+    }
+
+    void Answer(Response res, bool keepAlive) {
+        bool close = res.close || !keepAlive || m_Server.stopping;
+        if (res.filePart) {
+            auto m = std::make_shared<http::response<FileRangeBody>>();
+            error_code ec;
+            m->body().file.open(res.filePart->file.c_str(), beast::file_mode::scan, ec);
+            if (!ec) {
+                m->body().offset = res.filePart->offset;
+                m->body().length = res.filePart->length;
+                Fill(*m, res, close);
+                m->content_length(res.filePart->length);
+                return Write(m, close);
+            }
+            res = Response{};
+            res.status = 404;
+        }
+        auto m = std::make_shared<http::response<http::string_body>>();
+        Fill(*m, res, close);
+        m->body() = std::move(res.body);
+        m->prepare_payload();
+        Write(m, close);
+    }
+
+    // Answers and closes: the request cannot be read on from here.
+    void Refuse(int status, const char* why) {
+        m_State = State::Handling;
+        Response res;
+        res.status = status;
+        res.SetContent(std::string("{\"error\":\"") + why + "\"}", "application/json");
+        res.close = true;
+        Answer(std::move(res), false);
+    }
+
+    template <class Body>
+    void Write(std::shared_ptr<http::response<Body>> message, bool close) {
+        m_State = State::Writing;
+        auto serializer = std::make_shared<http::response_serializer<Body>>(*message);
+        WriteSome(message, serializer, close);
+    }
+
+    // Writes piece by piece so the write deadline counts from the last progress: a large file
+    // to a slow phone is fine, a reader that stopped is not.
+    template <class Body>
+    void WriteSome(std::shared_ptr<http::response<Body>> message, std::shared_ptr<http::response_serializer<Body>> serializer,
+                   bool close) {
+        m_Stream.expires_after(std::chrono::milliseconds(m_Server.limits.writeTimeoutMs));
+        http::async_write_some(m_Stream, *serializer, [self = shared_from_this(), message, serializer, close](error_code ec, size_t) {
+            if (ec) return self->Close();
+            if (!serializer->is_done()) return self->WriteSome(message, serializer, close);
+            if (close) return self->Linger();
+            self->WaitForRequest();
+        });
+    }
+
+    // Half-closes, then reads and drops what the client still sends for a moment: closing with
+    // unread data would reset the connection and could destroy the answer before it is read.
+    void Linger() {
+        m_State = State::Closing;
+        error_code ec;
+        m_Stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return Close();
+        m_Stream.expires_after(std::chrono::milliseconds(std::min(kLINGER_MS, m_Server.limits.requestTimeoutMs)));
+        Drain();
+    }
+
+    void Drain() {
+        m_Buffer.clear();
+        m_Stream.async_read_some(m_Buffer.prepare(kREAD_CHUNK), [self = shared_from_this()](error_code ec, size_t) {
+            if (ec) return self->Close();
+            self->Drain();
+        });
+    }
+
+    void Close() {
+        m_State = State::Closing;
+        error_code ec;
+        m_Stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        m_Stream.close();
+    }
+
+    Impl& m_Server;
+    beast::tcp_stream m_Stream;
+    beast::flat_buffer m_Buffer;
+    std::optional<http::request_parser<http::string_body>> m_Parser;
+    State m_State = State::Idle;
+    unsigned m_Version = 11;
+};
+
+void HttpServer::Impl::Accept() {
+    acceptor->async_accept(asio::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+        if (ec) {
+            // Out of descriptors, typically: try again shortly instead of spinning.
+            ServerLog::Warning("HttpServer", "accept failed: " + ec.message());
+            acceptRetry->expires_after(std::chrono::milliseconds(50));
+            acceptRetry->async_wait([this](error_code e) {
+                if (!e) Accept();
+            });
+            return;
+        }
+        if (!stopping && open.load() < limits.maxConnections) {
+            error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(*this, std::move(socket))->Start();
+        }  // else the socket closes here, unanswered
+        Accept();
+    });
+}
+
+const HttpServer::Handler* HttpServer::Impl::Find(const std::string& method, const std::string& path,
+                                                  std::vector<std::string>& matches) const {
+    const Routes* routes = method == "GET" ? &get : method == "POST" ? &post : nullptr;
+    if (!routes) return nullptr;
+    if (auto it = routes->exact.find(path); it != routes->exact.end()) {
+        matches = {path};
+        return &it->second;
+    }
+    for (const auto& [pattern, handler] : routes->patterns) {
+        std::smatch m;
+        if (std::regex_match(path, m, pattern)) {
+            matches.assign(m.begin(), m.end());
+            return &handler;
+        }
+    }
+    return nullptr;
+}
+
+bool HttpServer::Request::HasHeader(const std::string& name) const {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return beast::iequals(h.first, name); });
+}
+
+std::string HttpServer::Request::Header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (beast::iequals(k, name)) return v;
+    return {};
+}
+
+HttpServer::HttpServer(HttpLimits limits, int handlerThreads) : m_Impl(std::make_unique<Impl>(limits, handlerThreads)) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::Get(const std::string& pattern, Handler handler) {
+    if (HasRegexGroup(pattern)) m_Impl->get.patterns.emplace_back(std::regex(pattern), std::move(handler));
+    else m_Impl->get.exact[pattern] = std::move(handler);
+}
+
+void HttpServer::Post(const std::string& pattern, Handler handler) {
+    if (HasRegexGroup(pattern)) m_Impl->post.patterns.emplace_back(std::regex(pattern), std::move(handler));
+    else m_Impl->post.exact[pattern] = std::move(handler);
+}
+
+void HttpServer::SetExceptionHandler(std::function<void(const Request&, Response&, const std::string&)> handler) {
+    m_Impl->onException = std::move(handler);
+}
+
+bool HttpServer::Listen(const std::string& host, int port, bool reusePort, std::string& error) {
+    Impl& s = *m_Impl;
+    error_code ec;
+    tcp::resolver resolver(s.ioc);
+    auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) {
+        error = "cannot resolve " + host + ": " + ec.message();
+        return false;
+    }
+    tcp::endpoint endpoint = found.begin()->endpoint();
+    s.acceptor.emplace(asio::make_strand(s.ioc));
+    s.acceptRetry.emplace(s.acceptor->get_executor());
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec && reusePort) {
+        int yes = 1;
+        if (setsockopt(s.acceptor->native_handle(), SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0)
+            ec = error_code(errno, boost::system::system_category());
+    }
+    if (!ec) s.acceptor->bind(endpoint, ec);
+    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot bind " + host + ":" + std::to_string(port) + ": " + ec.message();
+        s.acceptor.reset();
+        return false;
+    }
+    s.port = s.acceptor->local_endpoint().port();
+    {
+        std::lock_guard lock(s.mutex);
+        s.running = true;
+    }
+    s.Accept();
+    for (int i = 0; i < std::max(1, s.limits.ioThreads); ++i) s.ioThreads.emplace_back([&s] { s.ioc.run(); });
+    return true;
+}
+
+int HttpServer::Port() const { return m_Impl->port; }
+
+int HttpServer::OpenConnections() const { return m_Impl->open.load(); }
+
+void HttpServer::Stop() {
+    Impl& s = *m_Impl;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.running) return;
+        s.running = false;
+    }
+    s.stopping = true;
+    asio::post(s.acceptor->get_executor(), [&s] {
+        error_code ec;
+        s.acceptor->close(ec);
+        s.acceptRetry->cancel();
+    });
+    std::vector<std::shared_ptr<Connection>> live;
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto& [raw, weak] : s.connections)
+            if (auto c = weak.lock()) live.push_back(std::move(c));
+    }
+    for (auto& c : live) c->Shutdown();
+    live.clear();  // outside the lock: the last reference closes the connection, which takes it
+    std::unique_lock lock(s.mutex);
+    s.drained.wait_for(lock, std::chrono::milliseconds(std::max(0, s.limits.stopGraceMs)), [&s] { return s.open.load() == 0; });
+    lock.unlock();
+    s.ioc.stop();
+    for (auto& t : s.ioThreads) t.join();
+    s.ioThreads.clear();
+    s.pool.stop();
+    s.pool.join();
+}
+
+std::string HttpServer::Decode(const std::string& text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+    }
+    return out;
+}
+
+void HttpServer::ParseForm(const std::string& text, Params& into) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            std::string pair = text.substr(start, end - start);
+            auto eq = pair.find('=');
+            std::string key = Decode(pair.substr(0, eq), true);
+            std::string value = eq == std::string::npos ? std::string() : Decode(pair.substr(eq + 1), true);
+            if (!key.empty()) into.emplace(std::move(key), std::move(value));
+        }
+        start = end + 1;
+    }
+}
