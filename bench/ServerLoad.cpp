@@ -2,14 +2,20 @@
 // a server started in this process on loopback, send requests for a fixed time; the run
 // reports requests per second and latency percentiles per backend and endpoint.
 //   server_load [--clients 50] [--seconds 5] [--pg URL] [--sqlite-only]
+//               [--hostile] [--slowloris 256] [--idle 3000]
+//               [--target PORT[,PORT…] [--name NAME]]
 // PostgreSQL is measured when --pg or NIGHTMARK_TEST_PG names a database (a scratch schema is
-// made and dropped there).
+// made and dropped there). --hostile measures again while slowloris connections, idle
+// connections and both are held against the server. --target measures servers already
+// running on loopback (clients spread over the ports in turn) instead of one in this process.
 #include "GameServer.h"
+#include "HostileClients.h"
 #include "ServerLog.h"
 #include "engine/meta/Json.h"
 
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +40,7 @@ struct Account {
 };
 
 struct Result {
-    std::string backend, endpoint;
+    std::string backend, endpoint, hostile = "-";
     size_t requests = 0, failures = 0;
     double seconds = 0, p50 = 0, p99 = 0, max = 0;
     double Rate() const { return seconds > 0 ? requests / seconds : 0; }
@@ -89,8 +95,8 @@ std::vector<Account> MakeAccounts(int port, int count) {
     return accounts;
 }
 
-Result Run(const std::string& backend, const std::string& endpoint, int port, const std::vector<Account>& accounts,
-           double seconds) {
+Result Run(const std::string& backend, const std::string& endpoint, const std::vector<int>& ports,
+           const std::vector<Account>& accounts, double seconds) {
     const int clients = static_cast<int>(accounts.size());
     std::vector<std::vector<std::pair<Clock::time_point, double>>> latencies(clients);
     std::vector<std::string> firstFailure(clients);
@@ -100,7 +106,7 @@ Result Run(const std::string& backend, const std::string& endpoint, int port, co
     std::vector<std::thread> threads;
     for (int t = 0; t < clients; ++t) {
         threads.emplace_back([&, t] {
-            httplib::Client c("127.0.0.1", port);
+            httplib::Client c("127.0.0.1", ports[static_cast<size_t>(t) % ports.size()]);
             c.set_keep_alive(true);
             c.set_tcp_nodelay(true);
             c.set_read_timeout(30, 0);
@@ -165,12 +171,61 @@ bool Pg(const std::string& url, const std::string& sql) {
     return ok;
 }
 
+// Each held connection is a descriptor here and one in the server.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::vector<int> Ports(const std::string& list) {
+    std::vector<int> ports;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        int port = std::atoi(list.substr(start, end - start).c_str());
+        if (port > 0) ports.push_back(port);
+        start = end + 1;
+    }
+    return ports;
+}
+
+// The honest runs, then (with `hostile`) the same under each kind of attack.
+void Measure(const std::string& name, const std::vector<int>& ports, const std::vector<Account>& accounts, double seconds,
+             bool hostile, int slowloris, int idle, std::vector<Result>& results) {
+    results.push_back(Run(name, "ping", ports, accounts, seconds));
+    results.push_back(Run(name, "reqUpdateUserData", ports, accounts, seconds));
+    if (!hostile) return;
+    struct Attack {
+        int slowloris, idle;
+    };
+    for (Attack attack : {Attack{slowloris, 0}, Attack{0, idle}, Attack{slowloris, idle}}) {
+        std::string label = attack.slowloris && attack.idle ? "both"
+                            : attack.slowloris          ? "slowloris " + std::to_string(attack.slowloris)
+                                                        : "idle " + std::to_string(attack.idle);
+        HostileClients attackers(ports[0], attack.slowloris, attack.idle);
+        attackers.Start();
+        for (const char* endpoint : {"ping", "reqUpdateUserData"}) {
+            Result r = Run(name, endpoint, ports, accounts, seconds);
+            r.hostile = label;
+            results.push_back(r);
+        }
+        std::fprintf(stderr, "server_load: %s %s: %zu attacking connections open at the end, %zu reopened after the server closed them\n",
+                     name.c_str(), label.c_str(), attackers.Open(), attackers.Reopened());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int clients = 50;
     double seconds = 5;
-    bool sqliteOnly = false;
+    bool sqliteOnly = false, hostile = false;
+    int slowloris = 256, idle = 3000;
+    std::string target, name = "external";
     std::string pg = std::getenv("NIGHTMARK_TEST_PG") ? std::getenv("NIGHTMARK_TEST_PG") : "";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -178,20 +233,40 @@ int main(int argc, char** argv) {
         else if (a == "--seconds" && i + 1 < argc) seconds = std::clamp(std::atof(argv[++i]), 0.1, 120.0);
         else if (a == "--pg" && i + 1 < argc) pg = argv[++i];
         else if (a == "--sqlite-only") sqliteOnly = true;
+        else if (a == "--hostile") hostile = true;
+        else if (a == "--slowloris" && i + 1 < argc) slowloris = std::clamp(std::atoi(argv[++i]), 0, 5000);
+        else if (a == "--idle" && i + 1 < argc) idle = std::clamp(std::atoi(argv[++i]), 0, 10000);
+        else if (a == "--target" && i + 1 < argc) target = argv[++i];
+        else if (a == "--name" && i + 1 < argc) name = argv[++i];
         else {
-            std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only]\n");
+            std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only] [--hostile]\n"
+                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]]\n");
             return 2;
         }
     }
     ServerLog::SetQuiet(true);
+    RaiseDescriptorLimit();
+    std::vector<Result> results;
+    int rc = 0;
+    if (!target.empty()) {
+        auto ports = Ports(target);
+        auto accounts = ports.empty() ? std::vector<Account>{} : MakeAccounts(ports[0], clients);
+        if (static_cast<int>(accounts.size()) != clients) {
+            std::fprintf(stderr, "server_load: could not prepare the accounts on %s\n", target.c_str());
+            return 1;
+        }
+        Measure(name, ports, accounts, seconds, hostile, slowloris, idle, results);
+    }
     fs::path dir = fs::temp_directory_path() / ("nm-load-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
 
     struct Target {
         std::string name, url, schema;
     };
-    std::vector<Target> targets = {{"SQLite", "sqlite:" + (dir / "load.db").string(), ""}};
-    if (!sqliteOnly && !pg.empty()) {
+    std::vector<Target> targets;
+    if (target.empty()) targets.push_back({"SQLite", "sqlite:" + (dir / "load.db").string(), ""});
+    if (!target.empty()) {
+    } else if (!sqliteOnly && !pg.empty()) {
         std::string schema = "nm_load_" + std::to_string(std::random_device{}());
         if (Pg(pg, "CREATE SCHEMA " + schema))
             targets.push_back({"PostgreSQL", pg + (pg.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema, schema});
@@ -201,13 +276,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "server_load: no PostgreSQL (set NIGHTMARK_TEST_PG or --pg); SQLite only\n");
     }
 
-    std::vector<Result> results;
-    int rc = 0;
     for (const auto& t : targets) {
         GameServerOptions o;
         o.dbUrl = t.url;
         o.dataDir = (dir / t.name).string();
-        o.threads = clients + 8;
         GameServer server(o);
         std::string error;
         if (!server.Start(&error)) {
@@ -221,21 +293,20 @@ int main(int argc, char** argv) {
             rc = 1;
             continue;
         }
-        results.push_back(Run(t.name, "ping", server.Port(), accounts, seconds));
-        results.push_back(Run(t.name, "reqUpdateUserData", server.Port(), accounts, seconds));
+        Measure(t.name, {server.Port()}, accounts, seconds, hostile, slowloris, idle, results);
         server.Stop();
         if (!t.schema.empty()) Pg(pg, "DROP SCHEMA " + t.schema + " CASCADE");
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
 
-    std::printf("%-11s %-18s %7s %9s %9s %8s %8s %8s %9s %8s\n", "backend", "endpoint", "clients", "requests", "req/s",
-                "p50 ms", "p99 ms", "max ms", "failures", "vs ping");
+    std::printf("%-11s %-18s %-14s %7s %9s %9s %8s %8s %8s %9s %8s\n", "backend", "endpoint", "hostile", "clients", "requests",
+                "req/s", "p50 ms", "p99 ms", "max ms", "failures", "vs ping");
     double pingRate = 0;
     for (const auto& r : results) {
         if (r.endpoint == "ping") pingRate = r.Rate();
-        std::printf("%-11s %-18s %7d %9zu %9.0f %8.2f %8.2f %8.1f %9zu %7.0f%%\n", r.backend.c_str(), r.endpoint.c_str(),
-                    clients, r.requests, r.Rate(), r.p50, r.p99, r.max, r.failures,
+        std::printf("%-11s %-18s %-14s %7d %9zu %9.0f %8.2f %8.2f %8.1f %9zu %7.0f%%\n", r.backend.c_str(), r.endpoint.c_str(),
+                    r.hostile.c_str(), clients, r.requests, r.Rate(), r.p50, r.p99, r.max, r.failures,
                     pingRate > 0 ? 100.0 * r.Rate() / pingRate : 0.0);
         if (r.failures > 0 || r.requests == 0) rc = 1;
     }

@@ -96,6 +96,8 @@ struct HttpServer::Impl {
 
     // Declared after what connections use, so queued handlers holding connections go first.
     asio::io_context ioc;
+    // Keeps the I/O threads running while handlers are out on the pool with nothing else pending.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptRetry;
     std::vector<std::thread> ioThreads;
@@ -435,6 +437,7 @@ bool HttpServer::Listen(const std::string& host, int port, bool reusePort, std::
         std::lock_guard lock(s.mutex);
         s.running = true;
     }
+    s.work.emplace(s.ioc.get_executor());
     s.Accept();
     for (int i = 0; i < std::max(1, s.limits.ioThreads); ++i) s.ioThreads.emplace_back([&s] { s.ioc.run(); });
     return true;
@@ -468,6 +471,7 @@ void HttpServer::Stop() {
     std::unique_lock lock(s.mutex);
     s.drained.wait_for(lock, std::chrono::milliseconds(std::max(0, s.limits.stopGraceMs)), [&s] { return s.open.load() == 0; });
     lock.unlock();
+    s.work.reset();
     s.ioc.stop();
     for (auto& t : s.ioThreads) t.join();
     s.ioThreads.clear();
