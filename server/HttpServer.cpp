@@ -214,7 +214,9 @@ private:
         if (q != std::string::npos) ParseForm(target.substr(q + 1), request->params);
         for (const auto& f : message) request->headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
         request->body = std::move(message.body());
-        const Handler* handler = m_Server.Find(request->method, request->path, request->matches);
+        // HEAD is GET without the body: the handler runs as for GET, the answer's body is dropped.
+        m_Head = request->method == "HEAD";
+        const Handler* handler = m_Server.Find(m_Head ? "GET" : request->method, request->path, request->matches);
 
         asio::post(m_Server.pool, [self = shared_from_this(), request, handler, keepAlive] {
             Response res;
@@ -262,6 +264,7 @@ private:
                 m->body().length = res.filePart->length;
                 Fill(*m, res, close);
                 m->content_length(res.filePart->length);
+                if (m_Head) return Write(HeadOf(*m), close);
                 return Write(m, close);
             }
             res = Response{};
@@ -271,12 +274,19 @@ private:
         Fill(*m, res, close);
         m->body() = std::move(res.body);
         m->prepare_payload();
+        if (m_Head) return Write(HeadOf(*m), close);
         Write(m, close);
+    }
+
+    template <class Message>
+    static std::shared_ptr<http::response<http::empty_body>> HeadOf(const Message& m) {
+        return std::make_shared<http::response<http::empty_body>>(static_cast<const http::response_header<>&>(m));
     }
 
     // Answers and closes: the request cannot be read on from here.
     void Refuse(int status, const char* why) {
         m_State = State::Handling;
+        m_Head = false;
         Response res;
         res.status = status;
         res.SetContent(std::string("{\"error\":\"") + why + "\"}", "application/json");
@@ -337,6 +347,7 @@ private:
     std::optional<http::request_parser<http::string_body>> m_Parser;
     State m_State = State::Idle;
     unsigned m_Version = 11;
+    bool m_Head = false;
 };
 
 void HttpServer::Impl::Accept() {

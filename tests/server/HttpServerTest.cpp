@@ -116,12 +116,15 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
     RawClient c(Port());
     // The first takes longest, so answers in order of completion would come out wrong.
     ASSERT_TRUE(c.Send("GET /echo?n=1&sleep=120 HTTP/1.1\r\nHost: x\r\n\r\n"
+                       "HEAD /echo?n=head HTTP/1.1\r\nHost: x\r\n\r\n"
                        "POST /echo?n=2&sleep=40 HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
                        "POST /echo?n=3 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
                        "GET /echo?n=4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     std::string got = c.Read(3s);
     EXPECT_TRUE(c.Closed());
-    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 4u) << got;
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 5u) << got;
+    EXPECT_EQ(got.find("n=head"), std::string::npos) << "HEAD answered with a body";
+    EXPECT_EQ(Count(got, "Content-Length: 13"), 1u) << got;  // HEAD tells the length GET would have
     auto one = got.find("n=1 body=0"), two = got.find("n=2 body=5"), three = got.find("n=3 body=3"), four = got.find("n=4 body=0");
     ASSERT_NE(four, std::string::npos) << got;
     EXPECT_TRUE(one < two && two < three && three < four) << got;
