@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -466,11 +467,15 @@ void HttpServer::Stop() {
         s.running = false;
     }
     s.stopping = true;
-    asio::post(s.acceptor->get_executor(), [&s] {
+    // Closed before anything else, so new connections are refused rather than left queued.
+    std::promise<void> closed;
+    asio::post(s.acceptor->get_executor(), [&s, &closed] {
         error_code ec;
         s.acceptor->close(ec);
         s.acceptRetry->cancel();
+        closed.set_value();
     });
+    closed.get_future().wait();
     std::vector<std::shared_ptr<Connection>> live;
     {
         std::lock_guard lock(s.mutex);

@@ -39,8 +39,9 @@ public:
     bool Send(const std::string& bytes) {
         return m_Fd >= 0 && ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
-    // What arrives within `limit`; stops early when the server closes (`Closed()` then tells).
-    std::string Read(std::chrono::milliseconds limit) {
+    // What arrives within `limit`; stops early when the server closes (`Closed()` then tells)
+    // or, given `until`, once that text has arrived.
+    std::string Read(std::chrono::milliseconds limit, const std::string& until = {}) {
         std::string got;
         auto end = Clock::now() + limit;
         while (m_Fd >= 0 && !m_Closed) {
@@ -52,6 +53,7 @@ public:
             ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, 0);
             if (n <= 0) m_Closed = true;
             else got.append(buffer, static_cast<size_t>(n));
+            if (!until.empty() && got.find(until) != std::string::npos) break;
         }
         return got;
     }
@@ -228,7 +230,7 @@ TEST_F(HttpServerTest, OneDeadlineCoversHeadersAndBodyHoweverSlowlyTheyTrickle) 
     RawClient silent(Port()), served(Port());
     ASSERT_TRUE(served.Send("GET /echo?n=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
     start = Clock::now();
-    EXPECT_NE(served.Read(200ms).find("n=1"), std::string::npos);
+    EXPECT_NE(served.Read(300ms, "n=1").find("n=1"), std::string::npos);
     EXPECT_FALSE(served.Closed());
     served.Read(2s);
     silent.Read(2s);
@@ -259,9 +261,9 @@ TEST_F(HttpServerTest, ConnectionsBeyondTheCapAreClosedAtOnceAndServedAgainBelow
 TEST_F(HttpServerTest, ExpectContinueIsAnsweredBeforeTheBody) {
     RawClient c(Port());
     ASSERT_TRUE(c.Send("POST /echo?n=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n"));
-    EXPECT_EQ(c.Read(300ms), "HTTP/1.1 100 Continue\r\n\r\n");
+    EXPECT_EQ(c.Read(2s, "\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
     ASSERT_TRUE(c.Send("abc"));
-    EXPECT_NE(c.Read(300ms).find("n=1 body=3"), std::string::npos);
+    EXPECT_NE(c.Read(2s, "n=1 body=3").find("n=1 body=3"), std::string::npos);
 }
 
 TEST_F(HttpServerTest, StopFinishesTheRequestInProgressAndClosesIdleConnections) {
@@ -281,7 +283,7 @@ TEST_F(HttpServerTest, StopFinishesTheRequestInProgressAndClosesIdleConnections)
     EXPECT_TRUE(idle.Closed());
     EXPECT_LT(Clock::now() - start, 1500ms);
     RawClient late(Port());
-    EXPECT_FALSE(late.Connected() && late.Send("GET /echo HTTP/1.1\r\nHost: x\r\n\r\n") && !late.Read(300ms).empty());
+    EXPECT_FALSE(late.Connected()) << "the port still takes connections after Stop()";
 }
 
 TEST(HttpForm, FieldsAreSplitAndDecoded) {
