@@ -2,7 +2,9 @@
 # Scale-out measurement: 1, 2 and 4 nightmark-server processes on one PostgreSQL database,
 # each pinned to two cores of its own, driven by bench/server_load pinned to other cores.
 #   scripts/scale-out.sh [POSTGRESQL_URL]     (default: NIGHTMARK_TEST_PG, else the test cluster)
-# Environment: SECONDS_EACH (5), CLIENTS (50), CLIENT_CPUS (8-13), COUNTS ("1 2 4").
+# Environment: SECONDS_EACH (5), CLIENTS (50), CLIENT_CPUS (8-13), COUNTS ("1 2 4"),
+# PG_OPTIONS (more server settings for the servers' sessions, e.g. "-csynchronous_commit%3Doff"
+# to see what the commit flush costs; never for a real deployment).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PG=${1:-${NIGHTMARK_TEST_PG:-$(scripts/test-services.sh url)}}
@@ -17,7 +19,8 @@ BASE_PORT=${BASE_PORT:-18400}
 work=$(mktemp -d)
 schema="nm_scale_$$"
 psql -q "$PG" -c "CREATE SCHEMA $schema"
-case "$PG" in *\?*) url="$PG&options=-csearch_path%3D$schema" ;; *) url="$PG?options=-csearch_path%3D$schema" ;; esac
+options="-csearch_path%3D$schema${PG_OPTIONS:+%20$PG_OPTIONS}"
+case "$PG" in *\?*) url="$PG&options=$options" ;; *) url="$PG?options=$options" ;; esac
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
