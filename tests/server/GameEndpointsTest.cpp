@@ -111,6 +111,11 @@ TEST_P(ServerTest, BadRequestsGetTheirOwnCodeAndLeaveTheRecordAsItWas) {
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->status, 413);
     EXPECT_EQ(TestClient::Body(huge)["ERROR"], ServerError::kTOO_LARGE);
+    // Over the HTTP layer's cap the body is refused from its declared length, never read as a form.
+    auto oversized = m_Client->PostForm("/game/reqUpdateUserData",
+                                        {{"UUID", a.uid}, {"DT", d}, {"PACKET", std::string(2 * 1024 * 1024, ' ') + "{}"}}, a.idToken);
+    ASSERT_TRUE(oversized);
+    EXPECT_EQ(oversized->status, 413);
 
     EXPECT_EQ(WithoutDt(m_Client->GetAll(a)), WithoutDt(before));
 }
