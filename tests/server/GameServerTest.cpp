@@ -33,3 +33,23 @@ TEST(GameServer, StartsOnAFreePortAndStopsWithAClientStillConnected) {
     EXPECT_FALSE(refused.Start(&error));
     EXPECT_NE(error.find("unknown database"), std::string::npos);
 }
+
+TEST(GameServer, ItsHttpLimitsComeFromTheOptions) {
+    TempDir dir;
+    GameServerOptions o;
+    o.dataDir = (dir.Path() / "data").string();
+    o.http.maxHeaderBytes = 512;
+    o.http.maxBodyBytes = 1024;
+    GameServer server(o);
+    ASSERT_TRUE(server.Start());
+    TestClient client(server.Port());
+    auto longHeader = client.Get("/auth/me", {{"Authorization", "Bearer " + std::string(1024, 'a')}});
+    ASSERT_TRUE(longHeader);
+    EXPECT_EQ(longHeader->status, 431);
+    auto longBody = client.PostJson("/auth/provider", Json{{"provider", "google"}, {"credential", std::string(2048, 'c')}});
+    ASSERT_TRUE(longBody);
+    EXPECT_EQ(longBody->status, 413);
+    auto me = client.Get("/auth/me");  // on a fresh connection, served as usual
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->status, 401);
+}
