@@ -131,15 +131,16 @@ public:
         asio::dispatch(m_Stream.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
     }
 
-    // Stop(): an idle connection is closed now; one inside a request closes after its answer.
+    // Stop(): an idle connection, or one still sending its headers, is closed now; one whose
+    // request has its headers closes after the answer.
     void Shutdown() {
         asio::post(m_Stream.get_executor(), [self = shared_from_this()] {
-            if (self->m_State == State::Idle) self->m_Stream.cancel();
+            if (self->m_State == State::Idle || self->m_State == State::ReadingHeader) self->m_Stream.cancel();
         });
     }
 
 private:
-    enum class State { Idle, Reading, Handling, Writing, Closing };
+    enum class State { Idle, ReadingHeader, ReadingBody, Handling, Writing, Closing };
 
     void WaitForRequest() {
         m_State = State::Idle;
@@ -154,7 +155,7 @@ private:
     }
 
     void ReadHeader() {
-        m_State = State::Reading;
+        m_State = State::ReadingHeader;
         m_Parser.emplace();
         m_Parser->header_limit(static_cast<uint32_t>(std::min<size_t>(m_Server.limits.maxHeaderBytes, UINT32_MAX)));
         m_Parser->body_limit(m_Server.limits.maxBodyBytes);
@@ -166,6 +167,7 @@ private:
 
     void OnHeader(error_code ec) {
         if (ec) return OnReadError(ec);
+        m_State = State::ReadingBody;
         const auto& h = m_Parser->get();
         m_Version = h.version();
         if (h.version() != 11 && h.version() != 10) return Refuse(505, "HTTP version not supported");

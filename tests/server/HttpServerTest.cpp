@@ -265,20 +265,34 @@ TEST_F(HttpServerTest, ExpectContinueIsAnsweredBeforeTheBody) {
 }
 
 TEST_F(HttpServerTest, StopFinishesTheRequestInProgressAndClosesIdleConnections) {
-    RawClient busy(Port()), idle(Port());
-    ASSERT_TRUE(WaitForConnections(2));
+    HttpLimits limits = ShortLimits();
+    limits.requestTimeoutMs = 10000;  // so only Stop() can end the unfinished request below
+    m_Server.reset();
+    Start(limits);
+    RawClient busy(Port()), idle(Port()), unfinished(Port()), body(Port());
+    ASSERT_TRUE(unfinished.Send("GET /echo HTTP/1.1\r\nHost: x\r\n"));
+    // The interim answer shows the server has read this request's headers.
+    ASSERT_TRUE(body.Send("POST /echo?n=body HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_NE(body.Read(2s, "\r\n\r\n").find("100 Continue"), std::string::npos);
+    ASSERT_TRUE(body.Send("ab"));
+    ASSERT_TRUE(WaitForConnections(4));
     ASSERT_TRUE(busy.Send("GET /echo?n=slow&sleep=300 HTTP/1.1\r\nHost: x\r\n\r\n"));
     for (int i = 0; i < 200 && m_Handled == 0; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(m_Handled, 1);
     auto start = Clock::now();
     std::thread stopper([this] { m_Server->Stop(); });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(body.Send("cd"));  // a request whose headers came in is finished
     std::string answer = busy.Read(2s);
+    EXPECT_NE(body.Read(2s, "n=body").find("n=body body=4"), std::string::npos);
     stopper.join();
     EXPECT_NE(answer.find("n=slow"), std::string::npos) << answer;
     EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
     EXPECT_TRUE(busy.Closed());
     idle.Read(100ms);
     EXPECT_TRUE(idle.Closed());
+    unfinished.Read(100ms);
+    EXPECT_TRUE(unfinished.Closed());
     EXPECT_LT(Clock::now() - start, 1500ms);
     RawClient late(Port());
     EXPECT_FALSE(late.Connected()) << "the port still takes connections after Stop()";
