@@ -36,7 +36,26 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/meta/Json.h"
 
+#include "engine/Engine.h"
+
+#include <chrono>
+#include <thread>
+
 NM_REGISTER_COMPONENT(Initialization);
+
+bool Initialization::Leave(float _dt, double _maxSeconds) {
+    if (!GameManager::HasInstance()) return true;
+    Engine& engine = Engine::Get();
+    if (engine.HasFocus()) engine.SetApplicationFocus(false);
+    auto busy = [] { return DownloadManager::HasInstance() && (DownloadManager::Instance()->QueueCount() > 0 || DownloadManager::Instance()->IsDownloading()); };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_maxSeconds);
+    while (busy()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine.Tick(_dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 namespace {
 // The request queue tells one listener when it is busy; the overlay subscribes to this event,
