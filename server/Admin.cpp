@@ -180,7 +180,7 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
     if (cmd == "set-maintenance") {
         SERVER_CHECK_DATA w;
         auto st = Stamp(a.Get("start", "0"), now), ed = Stamp(a.Get("end", "0"), now), type = Number(a.Get("type", "1"), INT32_MAX);
-        if (!st || !ed || !type) return bad("--start, --end and --type take decimal numbers");
+        if (!st || !ed || !type) return bad("--type takes a decimal number; --start and --end take millisecond times or now±N(s|m|h|d)");
         w.STDT = *st;
         w.EDDT = *ed;
         w.TYPE = int(*type);

@@ -34,9 +34,8 @@
 #include "core/UtilManager.h"
 #include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
-#include "engine/meta/Json.h"
-
 #include "engine/Engine.h"
+#include "engine/meta/Json.h"
 
 #include <chrono>
 #include <thread>
@@ -47,7 +46,10 @@ bool Initialization::Leave(float _dt, double _maxSeconds) {
     if (!GameManager::HasInstance()) return true;
     Engine& engine = Engine::Get();
     if (engine.HasFocus()) engine.SetApplicationFocus(false);
-    auto busy = [] { return DownloadManager::HasInstance() && (DownloadManager::Instance()->QueueCount() > 0 || DownloadManager::Instance()->IsDownloading()); };
+    auto busy = [] {
+        DownloadManager* dm = DownloadManager::HasInstance() ? DownloadManager::Instance() : nullptr;
+        return dm && (dm->QueueCount() > 0 || dm->IsDownloading());
+    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_maxSeconds);
     while (busy()) {
         if (std::chrono::steady_clock::now() > end) return false;

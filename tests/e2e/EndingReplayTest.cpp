@@ -1,7 +1,7 @@
 #ifdef NM_HAVE_SERVER
 // A player in the middle of episode 5 who finished ending 301 in an earlier round replays it
-// from the case file and, while it plays, opens the shop and the settings and leaves the game
-// for a moment. The replay ends in the lobby; the saved place, the round and the sums are as
+// from the case file and, while it plays, opens the shop and the settings, asks to give up and
+// declines, and leaves the game for a moment. The replay ends in the lobby; the saved place, the round and the sums are as
 // they were, and Play continues episode 5 where it was left.
 #include "e2e/ClientFixture.h"
 
@@ -72,6 +72,8 @@ TEST_F(EndingReplayTest, AReplayWritesNeitherThePlaceNorTheRoundNorTheSums) {
     TapPath("UITopbar/Root/BtnConfig");
     ASSERT_TRUE(Until([] { return TopName() == "UIConfig"; }, 10)) << "top " << TopName();
     Play("frames 10\nkey back\nframes 5\n");
+    Play("key back\nuntil-top UIBasePopup 5\nframes 5\ntap UIBasePopup/Root/YesNo/BtnNo\nframes 5\n");  // the give-up question, declined
+    ASSERT_TRUE(sm->IsPlay());
     Engine::Get().SetApplicationFocus(false);
     Frames(2);
     Engine::Get().SetApplicationFocus(true);
