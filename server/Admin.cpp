@@ -57,6 +57,18 @@ std::optional<int64_t> Number(const std::string& text, int64_t max = std::numeri
     return WireCheck::DecimalKey(text, max);
 }
 
+// A time option: milliseconds since 1970, or "now", "now+N" or "now-N" with N ending in s, m, h or d.
+std::optional<int64_t> Stamp(const std::string& text, int64_t now) {
+    if (text.rfind("now", 0) != 0) return Number(text);
+    if (text.size() == 3) return now;
+    const char sign = text[3], unit = text.back();
+    const int64_t scale = unit == 's' ? 1000 : unit == 'm' ? 60'000 : unit == 'h' ? 3'600'000 : unit == 'd' ? 86'400'000 : 0;
+    if ((sign != '+' && sign != '-') || scale == 0 || text.size() < 6) return std::nullopt;
+    auto n = Number(text.substr(4, text.size() - 5), std::numeric_limits<int64_t>::max() / scale / 2);
+    if (!n) return std::nullopt;
+    return sign == '+' ? now + *n * scale : now - *n * scale;
+}
+
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/nightmark/server";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/nightmark/server";
@@ -74,6 +86,7 @@ void Admin::Usage(std::ostream& out) {
            "  set-review CODE                      client version under store review\n"
            "  set-url URL                          store page for updating\n"
            "  set-maintenance --start MS --end MS [--type N] [--format TEXT]   (--type 0 ends it)\n"
+           "  (a time MS is milliseconds since 1970, or now, now+N or now-N with N ending in s, m, h or d)\n"
            "  add-notice --image URL [--aos-url URL] [--ios-url URL] [--start MS] [--end MS] [--platform P]\n"
            "  withdraw-notice ID\n"
            "  send-mail (--to UID | --all) --title T --message M [--type 0|1|2] [--start MS] [--end MS]\n"
@@ -166,8 +179,8 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
     }
     if (cmd == "set-maintenance") {
         SERVER_CHECK_DATA w;
-        auto st = Number(a.Get("start", "0")), ed = Number(a.Get("end", "0")), type = Number(a.Get("type", "1"), INT32_MAX);
-        if (!st || !ed || !type) return bad("--start, --end and --type take decimal numbers");
+        auto st = Stamp(a.Get("start", "0"), now), ed = Stamp(a.Get("end", "0"), now), type = Number(a.Get("type", "1"), INT32_MAX);
+        if (!st || !ed || !type) return bad("--type takes a decimal number; --start and --end take millisecond times or now±N(s|m|h|d)");
         w.STDT = *st;
         w.EDDT = *ed;
         w.TYPE = int(*type);
@@ -183,9 +196,9 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         n.AOS_URL = a.Get("aos-url");
         n.IOS_URL = a.Get("ios-url");
         n.PLATFORM = a.Get("platform");
-        auto st = Number(a.Get("start", "0")), ed = Number(a.Get("end", "0"));
+        auto st = Stamp(a.Get("start", "0"), now), ed = Stamp(a.Get("end", "0"), now);
         if (n.IMAGE_PATH.empty()) return bad("--image is required");
-        if (!st || !ed) return bad("--start and --end take millisecond times");
+        if (!st || !ed) return bad("--start and --end take millisecond times or now±N(s|m|h|d)");
         n.STDT = *st;
         n.EDDT = *ed;
         int64_t id = 0;
@@ -209,9 +222,9 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         m.MESSAGE = a.Get("message");
         m.OpenURL = a.Get("url");
         m.PLATFORM = a.Get("platform");
-        auto type = Number(a.Get("type", "0"), 2), st = Number(a.Get("start", "0")), ed = Number(a.Get("end", "0"));
+        auto type = Number(a.Get("type", "0"), 2), st = Stamp(a.Get("start", "0"), now), ed = Stamp(a.Get("end", "0"), now);
         if (m.TITLE.empty()) return bad("--title is required");
-        if (!type || !st || !ed) return bad("--type is 0, 1 or 2; --start and --end take millisecond times");
+        if (!type || !st || !ed) return bad("--type is 0, 1 or 2; --start and --end take millisecond times or now±N(s|m|h|d)");
         m.TYPE = static_cast<kMAIL_TYPE>(*type);
         m.STDT = *st;
         m.EDDT = *ed;

@@ -250,14 +250,25 @@ Json NewDeliveryMail(const std::string& key, const Json& value, const Json& pack
     return nm_json::WriteJson(mail);
 }
 
+bool IsNotStartedAt(const Json& mail, int64_t now) {
+    if (!mail.is_object()) return false;
+    auto st = mail.find("STDT");
+    return st != mail.end() && st->is_number_integer() && st->get<int64_t>() != 0 && now < st->get<int64_t>();
+}
+
 // Mail map: id -> null (delete) or the stamps "OPEN_DT" / "OBTAIN_DT" of a known mail. The
-// answer names each touched mail: its whole object, or null when deleted.
-Json ApplyMail(Json& stored, const Json& value, const Json& packet) {
+// answer names each touched mail: its whole object, or null when deleted. A mail whose start
+// is still ahead is never deleted: the client may take it for expired.
+Json ApplyMail(Json& stored, const Json& value, const Json& packet, int64_t now) {
     const std::string where = "MAIL";
     Json answer = Json::object();
     if (value.is_null()) {
-        for (auto it = stored.begin(); it != stored.end(); ++it) answer[it.key()] = nullptr;
-        stored = Json::object();
+        Json kept = Json::object();
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (IsNotStartedAt(it.value(), now)) kept[it.key()] = answer[it.key()] = it.value();
+            else answer[it.key()] = nullptr;
+        }
+        stored = std::move(kept);
         return answer;
     }
     RequireObject(value, where);
@@ -266,6 +277,11 @@ Json ApplyMail(Json& stored, const Json& value, const Json& packet) {
         Key(it.key(), kINT64_MAX, at);
         const Json& v = it.value();
         if (v.is_null()) {
+            auto known = stored.find(it.key());
+            if (known != stored.end() && IsNotStartedAt(*known, now)) {
+                answer[it.key()] = *known;
+                continue;
+            }
             stored.erase(it.key());
             answer[it.key()] = nullptr;
             continue;
@@ -363,7 +379,7 @@ void ApplyMember(Json& record, Json& answer, const std::string& name, Member kin
         case Member::ItemMap: answer[name] = ApplyItemMap(MapOf(record, name), v, name); break;
         case Member::IndexMap: answer[name] = ApplyStampMap(MapOf(record, name), v, false, name); break;
         case Member::PromotionMap: answer[name] = ApplyStampMap(MapOf(record, name), v, true, name); break;
-        case Member::Mail: answer[name] = ApplyMail(MapOf(record, name), v, packet); break;
+        case Member::Mail: answer[name] = ApplyMail(MapOf(record, name), v, packet, now); break;
         case Member::Purchase: answer[name] = ApplyPurchase(MapOf(record, name), v); break;
         case Member::Payload: ApplyPayload(record, v, now); break;
         case Member::Round:

@@ -20,6 +20,7 @@
 #include "platform/PlatformServices.h"
 #include "services/UIAchievementList.h"
 #include "services/UISocialDialog.h"
+#include "screens/Initialization.h"
 #include "screens/UIStoreSheet.h"
 #include "engine/Random.h"
 #include "engine/Template.h"
@@ -38,6 +39,8 @@
 #include <string>
 
 namespace {
+constexpr double kLEAVE_SECONDS = 5;  // how long closing the game waits for its last saves
+
 struct Options {
     bool headless = false;
     bool silent = false;
@@ -244,6 +247,8 @@ int main(int argc, char** argv) {
             }
             if (s == InputScript::Status::Quit || (s == InputScript::Status::Done && o.headless)) break;
         }
+        // Headless there is no window to read events from, but SIGTERM still arrives as SDL's quit.
+        if (o.headless && SDL_QuitRequested()) engine.RequestQuit();
         engine.Tick(dt);
         ++frame;
         if (!o.headless) {
@@ -253,6 +258,8 @@ int main(int argc, char** argv) {
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
+    // Every way out ends here (the window closed, SIGTERM, the quit popup, the script's end).
+    if (!Initialization::Leave(o.dt, kLEAVE_SECONDS)) Log::Warning("main", "the game server did not answer the last saves in time");
     engine.Reset();
     PlatformServices::Reset();
     if (embedded) embedded->Stop();

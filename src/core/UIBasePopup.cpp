@@ -50,6 +50,14 @@ std::string UIBasePopup::GetText(int textCode, bool bundleText) const {
 }
 
 void UIBasePopup::UpdateUI(const std::string& text) {
+    // A message written over one that is showing starts a new fill: the earlier caller's
+    // buttons and callbacks go, so no button answers for a question that is no longer asked.
+    if (GetNode()->ActiveSelf()) {
+        if (Node* r = m_RootOfYesNo.Get()) r->SetActive(false);
+        if (Node* r = m_RootOfConfirm.Get()) r->SetActive(false);
+        m_ActionOfConfirm = m_ActionOfYes = m_ActionOfNo = nullptr;
+        m_bIgnoreBackgroundTouch = false;
+    }
     if (UILabel* l = m_LabelOfMessage.Get()) l->SetText(text);
     Show();
 }

@@ -16,6 +16,8 @@ public:
     void Show() override;
     void OnEscapeEvent() override;
 
+    // Sets the message and shows the popup. Over a popup that is showing, it first drops the
+    // buttons, callbacks and back-key setting of the earlier fill.
     void UpdateUI(const std::string& text);
     void UpdateUI(int textCode, bool bundleText);
     std::string GetText(int textCode, bool bundleText) const;

@@ -161,6 +161,7 @@ bool DataManager::SetUserData(const std::string& text) {
     ParseToIntValue(m_UserData.TWITTER_SHARED, JsonPtr(twitter));
     ParseToIntValue(m_UserData.FACEBOOK_SHARED, JsonPtr(facebook));
     if (s_OnCrossPromotion) s_OnCrossPromotion(JsonPtr(cross));
+    m_bHasUserData = true;
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
     // Replaces the user record from a "reqGetAll" answer; false (record unchanged) when the
     // text is not a JSON object.
     bool SetUserData(const std::string& json);
+    // True once a user record has come from the server in this run.
+    bool HasUserData() const { return m_bHasUserData; }
     // Replaces the server record; false (record unchanged) when the text is not a JSON object
     // with PLATFORM_DATA.AOS.
     bool SetServerData(const std::string& json);
@@ -79,6 +81,7 @@ public:
 private:
     void ShowShortagePopup(int itemCode);
     USER_DATA m_UserData;
+    bool m_bHasUserData = false;
     SERVER_DATA m_ServerData;
     std::vector<VALUE_DATA> m_ListOfValueData;
     std::map<std::string, std::vector<int64_t>> m_DicOfPurchase;

@@ -226,8 +226,10 @@ void NetworkManager::ReportKeyAchievements() {
 // ---- updates ----
 
 void NetworkManager::SavePlayTime() {
+    // The stored login type and a remembered account are there before the start-up's sign-in
+    // has fetched the record: without the record there is no play time to add to, nor a token.
     if (DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::None) return;
-    if (FirebaseManager::Instance()->GetUUID().empty()) return;
+    if (!DataManager::Instance()->HasUserData() || FirebaseManager::Instance()->GetUUID().empty()) return;
     Json p;
     p["ROUND"]["PlayTime"] = static_cast<double>(DataManager::Instance()->UserData().ROUND.PlayTime) + GameManager::Instance()->GetPlayTime();
     ReqUpdateUserData(p, nullptr, false);
@@ -431,11 +433,13 @@ bool NetworkManager::IsMailAlive(const MAIL_DATA& m, int64_t now) const {
     return timeLeft && UtilManager::Instance()->IsValidTime(m.STDT, now, m.EDDT);
 }
 
+bool NetworkManager::IsMailPending(const MAIL_DATA& m) const { return m.STDT != 0 && GetCurrentUTCTime() < m.STDT; }
+
 void NetworkManager::ReqClearMail(Callback _callback) {
     int64_t now = GetCurrentUTCTime();
     Json mail = Json::object();
     for (const auto& m : DataManager::Instance()->UserData().MAIL)
-        if (!IsMailAlive(m, now)) mail[std::to_string(m.MAIL_ID)] = nullptr;
+        if (!IsMailPending(m) && !IsMailAlive(m, now)) mail[std::to_string(m.MAIL_ID)] = nullptr;
     if (mail.empty()) {
         if (_callback) _callback();
         return;
@@ -446,6 +450,8 @@ void NetworkManager::ReqClearMail(Callback _callback) {
 }
 
 void NetworkManager::ReqOpenMail(const MAIL_DATA& _data, Callback _callback) {
+    // A mail that has not started cannot be opened yet, nor is it gone.
+    if (IsMailPending(_data)) return;
     int64_t now = GetCurrentUTCTime();
     Json p;
     std::string id = std::to_string(_data.MAIL_ID);

@@ -86,6 +86,8 @@ public:
     static void ConvertToConsumeItem(Json& root, const Json& itemJson);
 
     kLOGIN_TYPE GetLoginType() const { return m_LoginType; }
+    // A mail whose start (STDT) is still ahead: kept out of sight, never cleared.
+    bool IsMailPending(const MAIL_DATA& m) const;
 
 private:
     void ReqGetAll(int state);

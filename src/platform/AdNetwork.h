@@ -58,6 +58,8 @@ public:
     virtual void HideBanner() = 0;
 
     virtual bool IsInterstitialReady() const = 0;
+    // A page of the network's own (a video, an interstitial, the offerwall) covers the game.
+    virtual bool IsShowingFullScreen() const { return false; }
     virtual void LoadInterstitial() = 0;
     virtual void ShowInterstitial(const std::string& placement) = 0;
 

@@ -286,6 +286,7 @@ void LocalAdNetwork::CloseInterstitial() {
 
 bool LocalAdNetwork::IsInterstitialShowing() const { return Showing(m_Interstitial); }
 bool LocalAdNetwork::IsOfferwallShowing() const { return Showing(m_Offerwall); }
+bool LocalAdNetwork::IsShowingFullScreen() const { return Showing(m_Video) || Showing(m_Interstitial) || Showing(m_Offerwall); }
 
 void LocalAdNetwork::CloseAd() {
     if (Showing(m_Video)) CloseVideo();

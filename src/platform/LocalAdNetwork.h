@@ -40,6 +40,7 @@ public:
     bool IsInterstitialReady() const override;
     void LoadInterstitial() override;
     void ShowInterstitial(const std::string& placement) override;
+    bool IsShowingFullScreen() const override;
 
     // What the player sees and does (tests, automation).
     bool IsVideoShowing() const;

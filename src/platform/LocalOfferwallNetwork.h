@@ -29,7 +29,7 @@ public:
     void SpendCurrency(int amount) override;
 
     // What the player sees and does (tests, automation).
-    bool IsContentShowing() const;
+    bool IsContentShowing() const override;
     void CompleteOffer();
     void Dismiss();
     int Balance() const { return m_nBalance; }

@@ -29,6 +29,8 @@ public:
     virtual bool IsContentReady(const std::string& placement) const = 0;
     virtual void RequestContent(const std::string& placement) = 0;
     virtual void ShowContent(const std::string& placement) = 0;
+    // The content page shown by ShowContent covers the game.
+    virtual bool IsContentShowing() const { return false; }
     virtual void GetCurrencyBalance() = 0;
     virtual void SpendCurrency(int amount) = 0;
 

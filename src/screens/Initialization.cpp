@@ -34,9 +34,30 @@
 #include "core/UtilManager.h"
 #include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 #include "engine/meta/Json.h"
 
+#include <chrono>
+#include <thread>
+
 NM_REGISTER_COMPONENT(Initialization);
+
+bool Initialization::Leave(float _dt, double _maxSeconds) {
+    if (!GameManager::HasInstance()) return true;
+    Engine& engine = Engine::Get();
+    if (engine.HasFocus()) engine.SetApplicationFocus(false);
+    auto busy = [] {
+        DownloadManager* dm = DownloadManager::HasInstance() ? DownloadManager::Instance() : nullptr;
+        return dm && (dm->QueueCount() > 0 || dm->IsDownloading());
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_maxSeconds);
+    while (busy()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine.Tick(_dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 namespace {
 // The request queue tells one listener when it is busy; the overlay subscribes to this event,

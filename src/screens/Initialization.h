@@ -18,6 +18,11 @@ public:
     // Connects the game-server protocol to the achievement, analytics and social clients.
     static void InstallProtocolHooks();
     void DisposeObject() override {}
+    // Leaving the game, however it is closed: the game goes to the background as a focus loss
+    // takes it (the play time and the place in the story are saved), and frames of `_dt` run on
+    // until those requests are answered, at most `_maxSeconds` of real time, so that they reach
+    // a server that stops next. False when the time ran out first.
+    static bool Leave(float _dt, double _maxSeconds);
     // True once ReadyToStart has pushed the run-long layers (tests, automation).
     bool IsStarted() const { return m_bStarted; }
 

@@ -173,7 +173,8 @@ void UILobby::UpdateNewNotice() {
 
 void UILobby::UpdateNewMail() {
     const auto& mails = DataManager::Instance()->UserData().MAIL;
-    bool isNew = std::any_of(mails.begin(), mails.end(), [](const MAIL_DATA& m) { return m.OPEN_DT == 0; });
+    bool isNew = std::any_of(mails.begin(), mails.end(),
+                             [](const MAIL_DATA& m) { return m.OPEN_DT == 0 && !NetworkManager::Instance()->IsMailPending(m); });
     if (Node* badge = m_SpriteOfNewMail.Get()) badge->SetActive(isNew);
 }
 

@@ -51,12 +51,14 @@ void UIMail::UpdateMailList() {
     ReleaseSlots();
     Node* grid = m_Grid.Get() ? m_Grid->GetNode() : nullptr;
     if (grid) {
-        const auto& mails = DataManager::Instance()->UserData().MAIL;
+        std::vector<const MAIL_DATA*> mails;
+        for (const MAIL_DATA& m : DataManager::Instance()->UserData().MAIL)
+            if (!NetworkManager::Instance()->IsMailPending(m)) mails.push_back(&m);
         const size_t count = mails.size();
         for (size_t i = 0; i < count; ++i) {
             UIMailSlot* slot = PoolManager::Instance()->Pop<UIMailSlot>(grid);
             if (!slot) break;
-            slot->UpdateUI(mails[i]);
+            slot->UpdateUI(*mails[i]);
             char name[24];
             std::snprintf(name, sizeof name, "%03zu", count - i);
             slot->GetNode()->SetName(name);

@@ -2,6 +2,7 @@
 
 #include "data/DataManager.h"
 #include "net/NetworkManager.h"
+#include "platform/PlatformServices.h"
 #include "services/AnalyticsManager.h"
 #include "services/CrossPromotionManager.h"
 #include "services/IronSourceManager.h"
@@ -27,6 +28,11 @@ void InstallAdvertisementHooks() {
         IronSourceManager::Instance()->ShowRewardedVideo(placement, [done = std::move(done)](IronSourceManager::kSTATE state) {
             if (done) done(ToStory(state));
         });
+    };
+    story.fullScreenAdShowing = [] {
+        AdNetwork* ads = PlatformServices::Ads();
+        OfferwallNetwork* wall = PlatformServices::Offerwall();
+        return (ads && ads->IsShowingFullScreen()) || (wall && wall->IsContentShowing());
     };
     story.showInterstitial = [](std::function<void()> onClose) {
         std::optional<BASE_AD_DATA> entry = CrossPromotionManager::Instance()->RandomNotInstalledData();

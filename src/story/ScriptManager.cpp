@@ -131,6 +131,9 @@ void ScriptManager::Notify(const EnumValue& value) {
 }
 
 FOLLOWING_DATA& ScriptManager::StoryRecord() {
+    // A replay is a rerun of an ending already had: what it records stays in its own scratch
+    // record, so the place in the story and the round are untouched.
+    if (m_bReplay) return m_ReplayRecord;
     USER_DATA& u = DataManager::Instance()->MutableUserData();
     return m_Type == kTYPE::SideStory ? u.SIDE_FOLLOWING : u.FOLLOWING;
 }
@@ -169,8 +172,8 @@ void ScriptManager::ShowContentFault() {
         back();
         return;
     }
-    popup->SetIgnoreBackgroundTouch(true);
     popup->UpdateUI(kTEXT_STORY_FILE_FAULT, false);
+    popup->SetIgnoreBackgroundTouch(true);
     popup->UpdateConfirmButton(Constants::kTEXT_CONFIRM, false, back);
 }
 
@@ -318,6 +321,7 @@ bool ScriptManager::EndingReplay(int _index) {
     for (const auto& e : m_ListOfEndingSeq)
         if (e.INDEX == _index) {
             m_bReplay = true;
+            m_ReplayRecord = FOLLOWING_DATA{};
             BASE_DIRECTION_SEQ_DATA copy = e;
             return PrepareAndPlay(copy, 0);
         }
@@ -361,6 +365,11 @@ void ScriptManager::SelectNormalPurchaseAnalytics(int selectCode) { SelectAnalyt
 void ScriptManager::SelectNormalChoiceAnalytics(int selectCode) { SelectAnalytics("SelectNormalChoice", selectCode); }
 
 void ScriptManager::SaveFollowingData(std::function<void()> _callback) {
+    // A replay has no place of its own to keep, and the player's saved place is another story.
+    if (m_bReplay) {
+        if (_callback) _callback();
+        return;
+    }
     FOLLOWING_DATA& rec = StoryRecord();
     if (m_CurrentDirectionSeqData) {
         rec.INDEX = m_CurrentDirectionSeqData->INDEX;
@@ -376,13 +385,14 @@ void ScriptManager::AddCompleteStory(int _index) {
 }
 
 void ScriptManager::AddBadEnding(int _badIndex, int _scriptIndex) {
+    if (m_bReplay) return;
     FOLLOWING_DATA& f = DataManager::Instance()->MutableUserData().FOLLOWING;
     f.BAD_INDEX = _badIndex;
     f.BAD_SCRIPT_INDEX = _scriptIndex;
 }
 
 void ScriptManager::SetNextDirectionIndex(int _dirIndex) {
-    if (_dirIndex != 0) DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = _dirIndex;
+    if (_dirIndex != 0 && !m_bReplay) DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = _dirIndex;
 }
 
 void ScriptManager::Reset() {
@@ -417,8 +427,8 @@ void ScriptManager::PlayEffect(const std::string& _fileName) {
 }
 
 bool ScriptManager::OnTouchIgnore() {
-    if (m_Auto != kAUTO::None) return m_bPause;
-    if (m_bPause) return true;
+    if (m_bPause || IsCovered()) return true;
+    if (m_Auto != kAUTO::None) return false;
     const InputFrame& in = Engine::Get().Input();
     if (Camera* cam = m_Camera.Get()) return cam->RaycastNode(in.pointerPosition) != nullptr;
     return BoxCollider::Raycast(Engine::Get().ScreenToWorld(in.pointerPosition)) != nullptr;
@@ -544,7 +554,6 @@ void ScriptManager::ShowBadEndingPopup() {
         cancel();
         return;
     }
-    popup->SetIgnoreBackgroundTouch(true);
     if (DataManager::Instance()->HasItem(Constants::kITEM_REMOVE_AD, 1, false)) {
         popup->UpdateUI(kTEXT_BAD_ENDING_NO_AD, true);
         popup->UpdateYesButton(kTEXT_BAD_ENDING_RETRY, true, [self] {
@@ -572,6 +581,7 @@ void ScriptManager::ShowBadEndingPopup() {
         });
     }
     popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, cancel);
+    popup->SetIgnoreBackgroundTouch(true);
 }
 
 void ScriptManager::RetryBadEnding() {
@@ -628,13 +638,36 @@ void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) {
 
 // ---- queries ----
 
-void ScriptManager::OnChangeTopLayer(ZpLayer* top) {
+bool ScriptManager::IsCovered() const {
+    if (auto& ad = GetHooks().fullScreenAdShowing; ad && ad()) return true;
+    ZpLayer* top = GameManager::HasInstance() ? GameManager::Instance()->GetTopLayer() : nullptr;
+    if (!top) return false;
+    if (dynamic_cast<UIBasePopup*>(top)) return true;
+    // The story's own screens; any other screen on top (the shop, the settings, the log, an
+    // interstitial, whatever a screen opens from there) covers it.
+    static const std::set<std::string_view> kStoryScreens = {
+        UIBackground::StaticTypeName(), UICharacter::StaticTypeName(), UICutScene::StaticTypeName(),
+        UIScript::StaticTypeName(),     UIScriptOption::StaticTypeName(), "UISelect", "UISelectTimer", "UIInputNickName",
+        UIEntryPopup::StaticTypeName(), UIFade::StaticTypeName()};
+    return kStoryScreens.count(top->GetTypeName()) == 0;
+}
+
+void ScriptManager::OnChangeTopLayer(ZpLayer*) {
     if (m_State == kSTATE::None) return;
-    bool covers = top && (dynamic_cast<UIBasePopup*>(top) || top->GetTypeName() == "UIConfig" || top->GetTypeName() == "UIShop" ||
-                          top->GetTypeName() == UIScriptLog::StaticTypeName());
-    GameManager::Instance()->Notify<UIScript>(covers ? UIScript::kNOTIFY::Pause : UIScript::kNOTIFY::Resume);
-    if (covers) SoundManager::Instance()->PauseVoice();
+    ApplyCover(IsCovered());
+}
+
+void ScriptManager::ApplyCover(bool covered) {
+    m_bCovered = covered;
+    GameManager::Instance()->Notify<UIScript>(covered ? UIScript::kNOTIFY::Pause : UIScript::kNOTIFY::Resume);
+    if (covered) SoundManager::Instance()->PauseVoice();
     else SoundManager::Instance()->ResumeVoice();
+}
+
+void ScriptManager::Update(float dt) {
+    // An advertisement page is no layer: its coming and going is seen here.
+    if (m_State != kSTATE::None && IsCovered() != m_bCovered) ApplyCover(!m_bCovered);
+    VNScriptManager::Update(dt);
 }
 
 std::vector<DIRECTION_SEQ_DATA> ScriptManager::SideStorySeqList() const {

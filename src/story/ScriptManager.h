@@ -38,6 +38,8 @@ public:
         // kind: "SelectImgPurchase", "SelectImgChoice", "SelectNormalPurchase" or "SelectNormalChoice".
         std::function<void(const std::string& kind, int dirIndex, int line, int select)> selectAnalytics;
         std::function<void()> showBanner, hideBanner;
+        // True while a full-screen advertisement page of a network is up. Absent: never.
+        std::function<bool()> fullScreenAdShowing;
         // Shows a rewarded video for the placement; the callback gets its result once.
         // Absent: the video counts as not loaded.
         std::function<void(kAD placement, std::function<void(kVIDEO_RESULT)>)> showRewardedVideo;
@@ -73,6 +75,7 @@ public:
     void SelectNormalChoiceAnalytics(int selectCode);
     const std::vector<SCRIPT_LOG_DATA>& GetLog() const { return m_ListOfLog; }
 
+    // Sends the place in the story; during a replay nothing is written or sent (the callback runs at once).
     void SaveFollowingData(std::function<void()> _callback);
     void AddCompleteStory(int _index);
     void AddBadEnding(int _badIndex, int _scriptIndex);
@@ -100,6 +103,11 @@ public:
     bool IsPlay() const { return m_State != kSTATE::None; }
     static bool IsEnding(int _type) { return _type >= 91 && _type <= 94; }
     bool IsPause() const { return m_bPause; }
+    // Something lies over the story (a popup, the settings, the shop, the log, any screen not
+    // the story's own, a full-screen advertisement): the story does not advance, no choice
+    // timer runs, typing and voice wait.
+    bool IsCovered() const;
+    void Update(float dt) override;
     bool IsReplay() const { return m_bReplay; }
     kTYPE CurrentType() const { return m_Type; }
     const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_ListOfEndingSeq; }
@@ -136,6 +144,7 @@ private:
     void RetryBadEnding();
     void CancelBadEnding();
     void OnChangeTopLayer(ZpLayer* top);
+    void ApplyCover(bool covered);
     void SelectAnalytics(const char* kind, int selectCode);
     void ReleaseFocus();
     bool IsFinishPending() const;
@@ -148,7 +157,9 @@ private:
     kTYPE m_Type = kTYPE::None;
     Ref<Camera> m_Camera;
     bool m_bReplay = false;
+    FOLLOWING_DATA m_ReplayRecord;  // the story record while a replay plays
     bool m_bFinishing = false;  // the end of the current story is being handled
+    bool m_bCovered = false;    // as last told to the talk box and the voice
     std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
     std::optional<Event<bool>::Id> m_FocusSubscription;
 };

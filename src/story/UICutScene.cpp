@@ -9,6 +9,7 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/UITexture.h"
+#include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UICutScene);
 
@@ -66,7 +67,9 @@ void UICutScene::UpdateUI(const VN_CUTSCENE_DATA& data) {
             c->SetEnabled(true);
         }
         if (Animation* a = m_Animation.Get()) a->Play(kENTER_CLIP);
-        dm->MutableUserData().FOLLOWING.CUT_SCENE.push_back(data.CUT_NAME);
+        // A replayed ending's pictures were seen when it was first played; the replay records none.
+        if (!(ScriptManager::HasInstance() && ScriptManager::Instance()->IsReplay()))
+            dm->MutableUserData().FOLLOWING.CUT_SCENE.push_back(data.CUT_NAME);
     }
     if (tex) tex->GetNode()->localPosition = {static_cast<float>(data.CUT_X), static_cast<float>(data.CUT_Y), 0};
     m_IsHideOn = data.CUT_CHECK == 1;

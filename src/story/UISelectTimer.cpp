@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UISprite.h"
+#include "story/ScriptManager.h"
 #include "story/UISelect.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ void UISelectTimer::Initialization() {
 
 void UISelectTimer::Update(float dt) {
     if (m_bTimeOut || !GetNode()->ActiveInHierarchy()) return;
+    // Time runs only while the reader can see the choice.
+    if (ScriptManager::HasInstance() && ScriptManager::Instance()->IsCovered()) return;
     m_fTime += dt;
     if (UISprite* s = m_SpriteOfBar.Get()) s->fillAmount = std::clamp(1 - m_fTime / kTIME, 0.0f, 1.0f);
     GameManager* gm = GameManager::Instance();

@@ -110,8 +110,9 @@ public:
 
     void PlayFollowing(int _index) {
         m_nIndex = _index;
-        m_bEscapeScript = false;
         const TEpisode* at = GetEpisodeData(_index);
+        // A place saved on a line that ends the episode (a bad branch's last line) ends it again.
+        m_bEscapeScript = at && at->ESCAPE == 1;
         m_State = at && at->SCRIPT_TYPE != 0 ? kSTATE::SelectTalk : kSTATE::Talk;
         FollowingLine<TEpisode> acc;
         for (int k = 1; k <= _index; ++k)

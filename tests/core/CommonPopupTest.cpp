@@ -89,6 +89,27 @@ TEST_F(CommonPopupTest, ConfirmCallbackThatRefillsThePopupLeavesTheNewOneVisible
     EXPECT_TRUE(popup->GetNode()->ActiveSelf());
 }
 
+TEST_F(CommonPopupTest, AMessageWrittenOverAShowingPopupDropsTheEarlierButtonsAndCallbacks) {
+    UIBasePopup* popup = Popup();
+    std::vector<std::string> calls;
+    popup->UpdateUI("내려받을까요?");
+    popup->UpdateNoButton(40002, false, [&] { calls.push_back("question no"); });
+    popup->UpdateYesButton(40001, false, [&] { calls.push_back("question yes"); });
+    popup->SetIgnoreBackgroundTouch(true);
+    // Another caller writes over it while it shows.
+    popup->UpdateUI("오류");
+    popup->UpdateConfirmButton(Constants::kTEXT_CONFIRM, false, [&] { calls.push_back("error confirm"); });
+    EXPECT_TRUE(popup->IsConfirmShown());
+    EXPECT_FALSE(popup->IsYesNoShown());
+    m_Input.Back();  // the new fill's back key: its confirm
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"error confirm"}));
+    popup->Show();
+    popup->OnBtnYes();
+    popup->OnBtnNo();
+    EXPECT_EQ(calls.size(), 1u) << "the question's callbacks went with it";
+}
+
 TEST_F(CommonPopupTest, BackKeyActsAsNoOnYesNoAndAsConfirmOnConfirmUnlessIgnored) {
     UIBasePopup* popup = Popup();
     std::vector<std::string> calls;

@@ -34,6 +34,8 @@ TEST_F(PopupRenderTest, HeadlessFrameOfTheCommonPopupShowsItsKoreanMessage) {
     ASSERT_TRUE(renderer.SaveScreenshot(empty));
 
     popup->UpdateUI(TextManager::Instance()->GetLocalText(40021) + "\n[E9A23B]저장하지 않은 기록[-]은 사라집니다.");
+    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, nullptr);  // a new message is a new fill
+    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);
     PoolManager::Instance()->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     PoolManager::Instance()->Pop<UIToast>()->Show("기록이 저장되었습니다.", 0);
     Frames(15);

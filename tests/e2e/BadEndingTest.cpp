@@ -46,3 +46,66 @@ TEST_F(BadEndingTest, CancelStartsTheEpisodeAgainAndRetryAfterTheVideoReturnsToT
     EXPECT_EQ(ScriptManager::Instance()->GetCurrentDirectionIndex(), 101);
 }
 #endif
+
+#ifdef NM_HAVE_SERVER
+#include "story/UISelectTimer.h"
+
+// Episode 3's timed choice, answered fatally; the retry's video has paid but its page is still
+// up. The story goes back to the choice's line behind the page and waits there: the choice's
+// time does not run out unseen, it runs once the page has closed.
+TEST_F(BadEndingTest, TheRetriedTimedChoiceWaitsWhileTheVideoPageIsUp) {
+    const std::string uid = NewAccountLeftAtTheStart();
+    EditServerRecord(uid, [](Json& r) {
+        r["FOLLOWING"] = nullptr;
+        Json round = r["ROUND"].is_object() ? r["ROUND"] : Json::object();
+        round["MAIN_INDEX"] = 3;
+        r["ROUND"] = round;
+    });
+    StartClient();
+    auto* ads = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
+    if (!ads) GTEST_SKIP() << "no simulated ad network";
+    bool rewarded = false;
+    auto popup = [&] {
+        if (!IsBadEndingPopup()) {
+            if (Visible("UIBasePopup/Root/YesNo/BtnYes")) TapPath("UIBasePopup/Root/YesNo/BtnYes");
+            else if (Visible("UIBasePopup/Root/BtnConfirm")) TapPath("UIBasePopup/Root/BtnConfirm");
+            Idle();
+            return;
+        }
+        TapPath("UIBasePopup/Root/YesNo/BtnYes");
+        ASSERT_TRUE(Until([&] { return ads->IsVideoShowing(); }, 10));
+        ASSERT_TRUE(Until([&] { return ads->VideoSecondsLeft() <= 0; }, 60));
+        rewarded = true;
+    };
+    // The first answer of the timed choice (line 6) is the fatal one.
+    ASSERT_TRUE(ReadUntil([&] { return rewarded; }, 120, popup));
+    ScriptManager* sm = ScriptManager::Instance();
+    ASSERT_TRUE(Idle());  // the retry is recorded and the story goes back to line 6, behind the page
+    ASSERT_TRUE(ads->IsVideoShowing());
+    ASSERT_EQ(sm->GetCurrentDirectionIndex(), 103);
+    ASSERT_EQ(sm->GetCurrentIndex(), 6);
+    EXPECT_TRUE(sm->IsCovered());
+    auto timerElapsed = [] {
+        UISelectTimer* timer = GameManager::Instance()->GetObject<UISelectTimer>();
+        return timer ? timer->Elapsed() : 0.0f;
+    };
+
+    Frames(static_cast<int>(UISelectTimer::kTIME * 60 * 2));  // twice the choice's time, behind the page
+    EXPECT_EQ(sm->GetCurrentIndex(), 6);
+    EXPECT_NE(sm->GetState(), ScriptManager::kSTATE::None);
+    EXPECT_EQ(timerElapsed(), 0.0f) << "the choice's time ran behind the page";
+    input.Tap(Engine::Get().WorldToScreen({0, -420}));  // a touch on the page reaches nothing behind it
+    Frames(3);
+    EXPECT_EQ(sm->GetCurrentIndex(), 6);
+
+    // Closed, the reader sees the choice with its whole time; then its time runs out and takes an answer.
+    ads->CloseAd();
+    Frames(3);
+    EXPECT_FALSE(sm->IsCovered());
+    ASSERT_TRUE(Until([&] { return sm->GetState() == ScriptManager::kSTATE::Select && timerElapsed() > 0; }, 30))
+        << "top " << TopName() << " line " << sm->GetCurrentIndex() << " state " << static_cast<int>(sm->GetState());
+    EXPECT_EQ(sm->GetCurrentIndex(), 6);
+    EXPECT_LT(timerElapsed(), 1.0f);
+    ASSERT_TRUE(Until([&] { return sm->GetCurrentIndex() != 6; }, 30));
+}
+#endif

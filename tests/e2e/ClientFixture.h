@@ -4,6 +4,7 @@
 // in-process with the sample content the build packed. The client can be stopped and started
 // again on the same data folder, as a player closes and reopens the game.
 #include "GameServer.h"
+#include "Storage.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
 #include "core/PreferenceManager.h"
@@ -24,6 +25,7 @@
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
 #include "platform/PlatformServices.h"
+#include "screens/Initialization.h"
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/PushManager.h"
@@ -76,14 +78,11 @@ protected:
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }
-    // As the process ends: the window loses focus, then everything goes. Plain singletons
-    // outlive a process's scene here, so they go too.
+    // As the process ends: main's way out (the game leaves to the background and its last
+    // saves are answered), then everything goes. Plain singletons outlive a process's scene
+    // here, so they go too.
     void StopClient() {
-        if (GameManager::HasInstance()) {
-            Engine::Get().SetApplicationFocus(false);
-            Frames(1);
-            Idle();
-        }
+        EXPECT_TRUE(Initialization::Leave(1 / 60.f, 30));
         Engine::Get().Reset();
         Engine::Get().SetInputSource(nullptr);
         PlatformServices::Reset();
@@ -163,6 +162,26 @@ protected:
     int Admin(std::vector<std::string> args, std::string* output = nullptr) { return RunAdmin(m_sDataDir + "/server", std::move(args), output); }
     // The player's record as the server holds it.
     Json ServerRecord() { return ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID()); }
+    // Rewrites the account's record on the server, as earlier play would have left it; the
+    // client reads it at its next start.
+    void EditServerRecord(const std::string& uid, const std::function<void(Json&)>& edit) {
+        std::string error;
+        auto storage = Storage::Open("sqlite:" + m_sDataDir + "/server/nightmark.db", error, 1);
+        ASSERT_TRUE(storage) << error;
+        ASSERT_TRUE(storage->UpdateUser(uid, false, [&](Json& doc) {
+            edit(doc);
+            return true;
+        }));
+    }
+    // A new player taken into the prologue, then the game closed: the account exists on the
+    // server, ready to be given a record of earlier play. Returns its id.
+    std::string NewAccountLeftAtTheStart() {
+        FirstStartAsGuest();
+        EXPECT_TRUE(Until([] { return ScriptManager::Instance()->IsPlay(); }, 30));
+        std::string uid = FirebaseManager::Instance()->GetUUID();
+        StopClient();
+        return uid;
+    }
 
     // One move of a reader going through the story: answers whatever asks (the nickname, a
     // popup, the lobby's Play, a choice), else touches the talk box. `popup` decides a popup

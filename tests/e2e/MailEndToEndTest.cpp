@@ -56,3 +56,51 @@ TEST_F(MailEndToEndTest, MailSentByTheAdminCommandIsClaimedAndTheTopBarCountsRis
     EXPECT_NE(record["MAIL"].begin().value()["OBTAIN_DT"], 0);
 }
 #endif
+
+#ifdef NM_HAVE_SERVER
+// Mail dated ahead (an operator's "from tomorrow") is not shown and never cleared; mail past its
+// end is cleared when the mailbox opens; the mail of today is shown and claimed.
+TEST_F(MailEndToEndTest, MailDatedAheadStaysHiddenAndKeptWhileEndedMailIsCleared) {
+    const std::string uid = NewAccountLeftAtTheStart();
+    auto send = [&](std::vector<std::string> args) {
+        std::string id;
+        std::vector<std::string> all{"send-mail", "--to", uid};
+        all.insert(all.end(), args.begin(), args.end());
+        Admin(all, &id);
+        return std::to_string(std::stoll(id));
+    };
+    const std::string tomorrow = send({"--title", "내일 선물", "--start", "now+1d", "--reward", "2000:30"});
+    const std::string ended = send({"--title", "지난 선물", "--type", "1", "--start", "now-2d", "--end", "now-1d"});
+    const std::string today = send({"--title", "오늘 선물", "--reward", "1000:1"});
+    StartClient();
+    ASSERT_TRUE(Until([] { return TopName() == "UILobby"; }, 60)) << "top " << TopName();
+    ASSERT_EQ(DataManager::Instance()->UserData().MAIL.size(), 3u);
+    EXPECT_TRUE(Visible("UILobby/Root/Menu/BtnMail/New"));
+    const int clovers = ServerRecord()["ITEM"].value(std::to_string(Constants::kITEM_CLOVER), 0);
+
+    Play("tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\n");
+    ASSERT_TRUE(Until([] { return Visible("UIMail/Root/ScrollView/Grid/001"); }, 10));
+    ASSERT_TRUE(Idle());
+    Frames(10);
+    EXPECT_FALSE(Visible("UIMail/Root/ScrollView/Grid/002")) << "only today's mail is shown";
+    Json box = ServerRecord()["MAIL"];
+    EXPECT_TRUE(box.contains(tomorrow)) << box.dump();
+    EXPECT_TRUE(box.contains(today));
+    EXPECT_FALSE(box.contains(ended));
+
+    // Claiming everything takes today's only; the mail of tomorrow stays unopened and unclaimed.
+    Play("tap UIMail/Root/BtnObtainAll\nuntil-top UIMailPopup 10\nframes 10\ntap UIMailPopup/Root/BtnConfirm\nframes 2\n");
+    ASSERT_TRUE(Until([] { return TopName() == "UIMail"; }, 10)) << "top " << TopName();
+    ASSERT_TRUE(Idle());
+    Play("tap UIMail/Root/BtnRemoveAll\nframes 5\n");
+    ASSERT_TRUE(Idle());
+    Play("key back\nuntil-top UILobby 10\n");
+    EXPECT_FALSE(Visible("UILobby/Root/Menu/BtnMail/New")) << "a mail not yet started is not new mail";
+    box = ServerRecord()["MAIL"];
+    ASSERT_TRUE(box.contains(tomorrow)) << box.dump();
+    EXPECT_EQ(box[tomorrow]["OPEN_DT"], 0);
+    EXPECT_EQ(box[tomorrow]["OBTAIN_DT"], 0);
+    EXPECT_FALSE(box.contains(today)) << "claimed and removed";
+    EXPECT_EQ(ServerRecord()["ITEM"].value(std::to_string(Constants::kITEM_CLOVER), 0), clovers);
+}
+#endif

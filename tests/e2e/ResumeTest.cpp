@@ -30,4 +30,36 @@ TEST_F(ResumeTest, AStoryLeftInTheMiddleContinuesWhereItStoppedAfterARestart) {
         EXPECT_EQ(ScriptManager::Instance()->GetCurrentIndex(), line);
     }
 }
+
+// Left while the bad ending offers its retry: the next start comes back to the end of the bad
+// branch, and the offer with it, rather than to the start of the episode.
+TEST_F(ResumeTest, LeavingDuringTheBadEndingOfferComesBackToTheOffer) {
+    FirstStartAsGuest();
+    bool offered = false;
+    auto popup = [&] {
+        if (IsBadEndingPopup()) {
+            offered = true;
+            return;
+        }
+        if (Visible("UIBasePopup/Root/YesNo/BtnYes")) TapPath("UIBasePopup/Root/YesNo/BtnYes");
+        else if (Visible("UIBasePopup/Root/BtnConfirm")) TapPath("UIBasePopup/Root/BtnConfirm");
+        Idle();
+    };
+    ASSERT_TRUE(ReadUntil([&] { return offered; }, 120, popup));
+    ScriptManager* sm = ScriptManager::Instance();
+    const int direction = sm->GetCurrentDirectionIndex(), line = sm->GetCurrentIndex();
+    ASSERT_GT(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX, 0);
+    StopClient();
+
+    StartClient();
+    ASSERT_TRUE(Until([] { return TopName() == "UILobby"; }, 60)) << "top " << TopName();
+    TapPath("UILobby/Root/BtnPlay");
+    ASSERT_TRUE(Until([] { return ScriptManager::Instance()->GetState() != ScriptManager::kSTATE::None; }, 30)) << "top " << TopName();
+    sm = ScriptManager::Instance();
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), direction);
+    EXPECT_EQ(sm->GetCurrentIndex(), line);
+    offered = false;
+    ASSERT_TRUE(ReadUntil([&] { return offered; }, 30, popup));
+    EXPECT_EQ(sm->GetCurrentIndex(), line);
+}
 #endif

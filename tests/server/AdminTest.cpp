@@ -1,6 +1,7 @@
 #include "Admin.h"
 #include "ServerFixture.h"
 
+#include <chrono>
 #include <sstream>
 
 namespace {
@@ -83,4 +84,23 @@ TEST_P(ServerTest, AdminMailReachesOneAccountOrEveryAccount) {
     EXPECT_EQ(rc3, 0);
     EXPECT_NE(shown.find("sorry"), std::string::npos);
     EXPECT_EQ(shown.find("_SERVER_MAIL"), std::string::npos);
+}
+
+TEST_P(ServerTest, AdminTimesAreMillisecondsOrRelativeToNow) {
+    const std::string db = DbUrl();
+    TestAccount a = m_Client->SignUp();
+    m_Client->GetAll(a);
+    using namespace std::chrono;
+    const int64_t before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    auto [rc, id] = RunAdmin(db, {"send-mail", "--to", a.uid, "--title", "later", "--start", "now+1d", "--end", "now+90m"});
+    ASSERT_EQ(rc, 0) << id;
+    const int64_t after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    Json mail = m_Client->GetAll(a)["MAIL"][std::to_string(std::stoll(id))];
+    EXPECT_GE(mail["STDT"].get<int64_t>(), before + 86400000);
+    EXPECT_LE(mail["STDT"].get<int64_t>(), after + 86400000);
+    EXPECT_GE(mail["EDDT"].get<int64_t>(), before + 90 * 60000);
+    EXPECT_LE(mail["EDDT"].get<int64_t>(), after + 90 * 60000);
+    EXPECT_EQ(RunAdmin(db, {"set-maintenance", "--start", "now-2h", "--end", "now", "--type", "1"}).first, 0);
+    for (const char* bad : {"now+", "now+d", "now*1d", "now+1w", "now+-1d", "now+1.5h", "tomorrow"})
+        EXPECT_NE(RunAdmin(db, {"send-mail", "--to", a.uid, "--title", "x", "--start", bad}).first, 0) << bad;
 }

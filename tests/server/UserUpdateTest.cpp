@@ -89,6 +89,23 @@ TEST(UserUpdate, ResumePointStartsFromAFreshRecordAndMergesFields) {
     EXPECT_EQ(second.answer["FOLLOWING"], second.record["FOLLOWING"]);
 }
 
+TEST(UserUpdate, MailThatHasNotStartedIsNeverDeleted) {
+    Json record = RecordWithKeys();
+    record["MAIL"]["20"] = {{"MAIL_ID", 20}, {"TITLE", "tomorrow"}, {"STDT", kNOW + 86400000}, {"EDDT", 0}, {"TYPE", 0}};
+    record["MAIL"]["30"] = {{"MAIL_ID", 30}, {"TITLE", "over"}, {"STDT", kNOW - 2000}, {"EDDT", kNOW - 1000}, {"TYPE", 1}};
+    for (const char* packet : {R"({"MAIL": {"20": null, "30": null}})", R"({"MAIL": null})"}) {
+        UpdateResult r = UserUpdate::Apply(record, Json::parse(packet), kNOW);
+        ASSERT_EQ(r.error, 0) << r.message;
+        EXPECT_EQ(r.record["MAIL"]["20"], record["MAIL"]["20"]) << packet;
+        EXPECT_EQ(r.answer["MAIL"]["20"], record["MAIL"]["20"]) << packet;  // the client gets it back
+        EXPECT_FALSE(r.record["MAIL"].contains("30")) << packet;
+        EXPECT_TRUE(r.answer["MAIL"]["30"].is_null()) << packet;
+    }
+    // Once its start has come, it goes like any other.
+    UpdateResult later = UserUpdate::Apply(record, Json::parse(R"({"MAIL": {"20": null}})"), kNOW + 86400000);
+    EXPECT_FALSE(later.record["MAIL"].contains("20"));
+}
+
 TEST(UserUpdate, MailIsStampedDeletedOrDeliveredOnlyFromTheShop) {
     UpdateResult open = UserUpdate::Apply(RecordWithKeys(), Json::parse(R"({"MAIL": {"12": {"OPEN_DT": 99}}})"), kNOW);
     ASSERT_EQ(open.error, 0) << open.message;

@@ -336,6 +336,37 @@ TEST_F(ScriptManagerTest, ReadingLogPausesTypingAndVoiceAndClosingResumesBoth) {
     EXPECT_FALSE(sm->IsPause());
 }
 
+TEST_F(ScriptManagerTest, NothingAdvancesUnderAPopupOrAnAdvertisementPageNotEvenInAutoMode) {
+    bool adPage = false;
+    ScriptManager::GetHooks().fullScreenAdShowing = [&] { return adPage; };
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    UIScript* talk = gm->GetObject<UIScript>();
+    sm->SetAuto(kAUTO::FastAuto);
+    auto covered = [&](const char* what) {
+        Frames(2);
+        EXPECT_TRUE(sm->IsCovered()) << what;
+        EXPECT_TRUE(talk->IsPause()) << what;
+        const int at = sm->GetCurrentIndex();
+        Frames(240);
+        Tap();
+        EXPECT_EQ(sm->GetCurrentIndex(), at) << what;
+    };
+    adPage = true;
+    covered("the advertisement page");
+    adPage = false;
+    Frames(2);
+    EXPECT_FALSE(sm->IsCovered());
+    EXPECT_FALSE(talk->IsPause());
+    popup->UpdateUI("알림");
+    popup->UpdateConfirmButton(Constants::kTEXT_CONFIRM, false, nullptr);
+    covered("the common popup");
+    popup->OnBtnConfirm();
+    const int at = sm->GetCurrentIndex();
+    for (int i = 0; i < 240 && sm->GetCurrentIndex() == at; ++i) Frames(1);
+    EXPECT_NE(sm->GetCurrentIndex(), at) << "uncovered, auto mode goes on";
+}
+
 TEST_F(ScriptManagerTest, FocusLossSavesThePositionExceptDuringAReplay) {
     ASSERT_TRUE(sm->PlayMainStory());
     Enter();
