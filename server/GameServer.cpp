@@ -3,6 +3,7 @@
 #include "AnalyticsSink.h"
 #include "AuthService.h"
 #include "ContentFiles.h"
+#include "DataFolder.h"
 #include "GameService.h"
 #include "ServerError.h"
 #include "ServerLog.h"
@@ -199,15 +200,8 @@ void GameServer::Impl::Routes() {
     http.Get(R"(/content/AOS/([^/]+)/(.+))", [this](const httplib::Request& req, httplib::Response& res) { ServeContent(req, res); });
 
     http.Post("/analytics/event", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string uid;
-        if (req.has_header("Authorization")) {
-            auto account = auth->Authenticate(req.get_header_value("Authorization"));
-            if (!account) return SendJson(res, Json{{"error", "invalid ID token"}}, 401);
-            uid = *account;
-        }
-        std::string error = analytics->Append(req.body, uid, Now());
-        if (!error.empty()) return SendJson(res, Json{{"error", error}}, 400);
-        SendJson(res, Json{{"ok", true}});
+        auto r = analytics->Receive(req.get_header_value("Authorization"), req.body, Now());
+        SendJson(res, r.body, r.status);
     });
 
     http.Get("/achievements", [this](const httplib::Request& req, httplib::Response& res) {
@@ -257,11 +251,9 @@ bool GameServer::Start(std::string* error) {
         return false;
     };
     if (s.options.dataDir.empty()) return fail("a data folder is required");
-    std::error_code ec;
-    fs::create_directories(s.options.dataDir, ec);
-    if (ec) return fail("cannot create the data folder " + s.options.dataDir);
-    std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     std::string e;
+    if (!DataFolder::Prepare(s.options.dataDir, e)) return fail(e);
+    std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     s.storage = Storage::Open(dbUrl, e, s.options.dbConnections);
     if (!s.storage) return fail(e);
     auto signer = TokenSigner::FromSecretFile((fs::path(s.options.dataDir) / "auth-secret").string(), e);
@@ -271,7 +263,8 @@ bool GameServer::Start(std::string* error) {
                                            AuthService::Lifetimes{s.options.idTokenLifetime, s.options.refreshTokenLifetime});
     s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
-    s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl");
+    s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl",
+                                                  [&s](const std::string& authorization) { return s.auth->Authenticate(authorization); });
 
     int threads = std::max(2, s.options.threads);
     s.http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
