@@ -180,11 +180,21 @@ void ServerAccountService::SendRefresh() {
             } else if (IsTransient(status) && m_nRefreshAttempt < m_Options.refreshAttempts) {
                 // The same token again: if the service did rotate it, it takes it once more.
                 m_bRetryPending = true;
-                m_dRetryAt = Engine::Get().RealTime() + m_Options.firstRetryDelay * double(1 << (m_nRefreshAttempt - 1));
+                WaitToRetry(Engine::Get().RealTime() + m_Options.firstRetryDelay * double(1 << (m_nRefreshAttempt - 1)));
                 return;
             }
         }
         FinishRefresh(result);
+    });
+}
+
+// Looks once a frame; a sign-out meanwhile ends the wait (Forget answers the waiters).
+void ServerAccountService::WaitToRetry(double at) {
+    PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), at] {
+        if (life.expired() || !m_bRetryPending) return;
+        if (Engine::Get().RealTime() < at) return WaitToRetry(at);
+        m_bRetryPending = false;
+        SendRefresh();
     });
 }
 
@@ -236,10 +246,6 @@ void ServerAccountService::SignOut() { Forget(); }
 void ServerAccountService::Tick() {
     double now = Engine::Get().RealTime();
     if (m_bFileStale && now >= m_dRewriteAt && !m_sRefreshToken.empty()) Remember();
-    if (m_bRetryPending && now >= m_dRetryAt) {
-        m_bRetryPending = false;
-        SendRefresh();
-    }
     if (m_bRefreshing || m_sIdToken.empty() || m_sRefreshToken.empty()) return;
     if (now < m_dIdTokenExpiry - m_Options.refreshAheadSeconds || now < m_dAutoRefreshAt) return;
     Refresh(nullptr);

@@ -56,6 +56,7 @@ private:
     void Forget();
     void LoadRemembered();
     void SendRefresh();
+    void WaitToRetry(double realTime);
     void FinishRefresh(const AsyncResult& result);
     // The service refused the remembered account: it is kept on disk, unused, until the player decides.
     void MarkLost(const std::string& why);
@@ -71,7 +72,6 @@ private:
     bool m_bRefreshing = false;
     int m_nRefreshAttempt = 0;
     bool m_bRetryPending = false;
-    double m_dRetryAt = 0;
     bool m_bFileStale = false;
     double m_dRewriteAt = 0;
     bool m_bLost = false;

@@ -72,8 +72,12 @@ protected:
         Json j = Json::parse(FileUtil::ReadText(AccountFile()).value_or(""), nullptr, false);
         return j.is_object() && j.contains("refreshToken") ? j["refreshToken"].get<std::string>() : std::string();
     }
-    bool ReachesLobby() {
-        return Until([] { return TopName() == "UILobby"; }, 60);
+    // Signed in and past the title (a new player's start goes on into the story by itself).
+    bool SignsIn() {
+        return Until([] {
+            return GameManager::Instance()->HasKeyTypeName("UILobby") && !GameManager::Instance()->HasKeyTypeName("UITitle") &&
+                   !FirebaseManager::Instance()->GetUUID().empty();
+        }, 60);
     }
     bool AccountLostShown() {
         return Until([] {
@@ -108,7 +112,7 @@ TEST_F(RememberedAccountTest, AnAccountFileThatCannotBeWrittenForOneStartKeepsTh
     const std::string blocker = AccountFile() + ".tmp" + std::to_string(::getpid());
     fs::create_directories(blocker);
     StartClient();
-    ASSERT_TRUE(ReachesLobby()) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid);
     Frames(400);  // the write is tried again meanwhile, still in vain
     EXPECT_EQ(StoredToken(), before) << "the previous token stays until the new one is written";
@@ -116,14 +120,14 @@ TEST_F(RememberedAccountTest, AnAccountFileThatCannotBeWrittenForOneStartKeepsTh
 
     fs::remove_all(blocker);
     StartClient();
-    ASSERT_TRUE(ReachesLobby()) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid) << "the same account, not a new guest";
     EXPECT_NE(StoredToken(), before);
     EXPECT_EQ(ServerRecord()["ROUND"]["MAIN_INDEX"], DataManager::Instance()->UserData().ROUND.MAIN_INDEX);
     StopClient();
     // And the token written now is the one that works.
     StartClient();
-    ASSERT_TRUE(ReachesLobby()) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid);
 }
 
@@ -147,7 +151,7 @@ TEST_F(RememberedAccountTest, ADamagedAccountFileIsToldAndOnlyAnExplicitNewStart
 
     // The explicit new start.
     TapPath("UIBasePopup/Root/YesNo/BtnYes");
-    ASSERT_TRUE(Until([] { return GameManager::Instance()->HasKeyTypeName("UILobby"); }, 60)) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     const std::string fresh = FirebaseManager::Instance()->GetUUID();
     EXPECT_FALSE(fresh.empty());
     EXPECT_NE(fresh, uid);
@@ -164,7 +168,7 @@ TEST_F(RememberedAccountTest, ARefreshAnswered503IsRetriedAndNeverFallsBackToANe
     // Two 503s, then the service is back: the same account, at this start.
     proxy.failRefreshes = 2;
     StartClient();
-    ASSERT_TRUE(ReachesLobby()) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid);
     EXPECT_EQ(proxy.refreshes, 3);
     StopClient();
@@ -181,7 +185,7 @@ TEST_F(RememberedAccountTest, ARefreshAnswered503IsRetriedAndNeverFallsBackToANe
     TapPath("UIBasePopup/Root/BtnConfirm");
     proxy.failAlways = false;
     Play("tap UITitle/Root/Buttons/BtnGuest\nuntil-top UIBasePopup 10\ntap UIBasePopup/Root/YesNo/BtnYes\n");
-    ASSERT_TRUE(Until([] { return GameManager::Instance()->HasKeyTypeName("UILobby"); }, 60)) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid);
 }
 
@@ -204,7 +208,7 @@ TEST_F(RememberedAccountTest, AStoredLoginTypeOutOfRangeReachesTheSignInButtons)
     ASSERT_TRUE(FileUtil::WriteAtomic(AccountFile(), remembered, 0600));
     StoreLoginType(99);
     StartClient();
-    ASSERT_TRUE(ReachesLobby()) << "top " << TopName();
+    ASSERT_TRUE(SignsIn()) << "top " << TopName();
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uid);
     EXPECT_EQ(DataManager::Instance()->ConfigData().LOGIN_TYPE, kLOGIN_TYPE::Guest);
 }

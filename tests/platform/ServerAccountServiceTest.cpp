@@ -16,6 +16,7 @@ protected:
         ServerAccountService::Options o;
         o.baseUrl = baseUrl;
         o.accountFile = file;
+        o.firstRetryDelay = 0.05;  // transient failures are retried; not worth seconds here
         return std::make_unique<ServerAccountService>(o);
     }
     // Runs one operation to its completion.
@@ -259,6 +260,8 @@ TEST_F(ServerAccountServiceTest, TokensAreNeverLogged) {
     Run([&](auto done) { service->SignInAnonymously(done); });
     std::string refresh = Json::parse(FileUtil::ReadText(service->AccountFile()).value_or("{}"))["refreshToken"];
     std::string id = service->IdToken();
+    // Twice, so that the first token is past the service's once-only grace.
+    Run([&](auto done) { service->Refresh(done); });
     Run([&](auto done) { service->Refresh(done); });
     auto thief = Make(m_sDataDir + "/x.json");
     FileUtil::WriteAtomic(m_sDataDir + "/x.json", Json{{"uid", "u"}, {"refreshToken", refresh}}.dump());
