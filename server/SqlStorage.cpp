@@ -292,13 +292,14 @@ std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string&
 bool SqlStorage::StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
                                    int64_t expires, int64_t now, bool revokeOthers) {
     return Transaction([&](SqlConnection& c) {
+        // Families before tokens, as a rotation locks them. Families from before the family
+        // table have no row; their tokens are spent directly.
+        if (revokeOthers && (!c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE uid = $1", {uid}) ||
+                             !c.Exec("UPDATE nm_refresh SET used = 1 WHERE uid = $1", {uid})))
+            return false;
         if (!c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {uid, std::to_string(now)}) ||
             !c.Exec("DELETE FROM nm_refresh_families WHERE uid = $1 AND family NOT IN (SELECT family FROM nm_refresh WHERE uid = $1)",
                     {uid}))
-            return false;
-        // Families from before the family table have no row; their tokens are spent directly.
-        if (revokeOthers && (!c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE uid = $1", {uid}) ||
-                             !c.Exec("UPDATE nm_refresh SET used = 1 WHERE uid = $1", {uid})))
             return false;
         return c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
                       {hash, uid, family, std::to_string(expires)}) &&
