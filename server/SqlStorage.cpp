@@ -347,7 +347,7 @@ Storage::RefreshUse SqlStorage::RotateRefreshToken(const std::string& hash, cons
             use.kind = Kind::Reused;
             return true;
         }
-        const bool grace = spent && previous == hash && current && !graceUsed && now - rotated < graceMs;
+        const bool grace = spent && previous == hash && current && !graceUsed && graceMs > 0 && now - rotated < graceMs;
         if (spent && !grace) {
             use.kind = Kind::Reused;
             return c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE family = $1", {use.family}) &&
