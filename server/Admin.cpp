@@ -92,7 +92,8 @@ void Admin::Usage(std::ostream& out) {
            "  send-mail (--to UID | --all) --title T --message M [--type 0|1|2] [--start MS] [--end MS]\n"
            "            [--reward CODE:QTY]… [--url URL]\n"
            "  withdraw-mail ID                     stop delivering a server-wide mail\n"
-           "  show-user UID                        print an account's record\n";
+           "  show-user UID                        print an account's record\n"
+           "  revoke UID                           end every session of an account now (ID and refresh tokens)\n";
 }
 
 int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -149,6 +150,16 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         if (!rec) return 1;
         if (rec->is_null()) return bad("no record for " + rest[0]);
         out << UserUpdate::PublicView(*rec).dump(2) << "\n";
+        return 0;
+    }
+    if (cmd == "revoke") {
+        if (rest.size() != 1 || rest[0].empty()) return bad("needs UID");
+        auto generation = storage->RevokeAccount(rest[0]);
+        if (!generation) {
+            err << "storage failed\n";
+            return 1;
+        }
+        out << "revoked " << rest[0] << ": token generation " << *generation << "; the account must sign in again\n";
         return 0;
     }
     if (cmd == "set-version") {

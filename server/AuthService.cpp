@@ -31,20 +31,35 @@ AuthService::Reply AuthService::Error(int status, const std::string& message) {
 std::optional<std::string> AuthService::Authenticate(const std::string& authorization) const {
     const std::string prefix = "Bearer ";
     if (authorization.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    return m_Signer.Verify(authorization.substr(prefix.size()), m_NowMs() / 1000);
+    auto claims = m_Signer.VerifyClaims(authorization.substr(prefix.size()), m_NowMs() / 1000);
+    if (!claims) return std::nullopt;
+    // Storage failing refuses too: a revoked token must not pass while the database is away.
+    auto generation = m_Storage.TokenGeneration(claims->uid);
+    if (!generation || claims->generation < *generation) return std::nullopt;
+    return claims->uid;
 }
 
-AuthService::Reply AuthService::Issue(const std::string& uid, const std::string& family) {
+AuthService::Reply AuthService::Session(const std::string& uid, const std::string& refreshToken, int64_t generation) {
+    // The account's providers tell the client which sign-in this account is, e.g. after it
+    // reused a remembered account.
+    auto providers = m_Storage.Providers(uid);
+    if (!providers) return Error(503, "storage unavailable");
+    return Reply{200, Json{{"uid", uid},
+                           {"idToken", m_Signer.Sign(uid, m_NowMs() / 1000, m_Lifetimes.idToken, generation)},
+                           {"refreshToken", refreshToken},
+                           {"expiresIn", m_Lifetimes.idToken},
+                           {"providers", *providers}}};
+}
+
+AuthService::Reply AuthService::Issue(const std::string& uid, const std::string& family, bool revokeOthers) {
     int64_t now = m_NowMs() / 1000;
     std::string refresh = TokenSigner::Base64Url(TokenSigner::RandomBytes(32));
+    auto generation = m_Storage.TokenGeneration(uid);
     // Only the hash is stored, so a copy of the database does not hand out sessions.
-    if (!m_Storage.StoreRefreshToken(TokenSigner::Sha256Hex(refresh), uid, family, (now + m_Lifetimes.refreshToken) * 1000,
-                                     m_NowMs()))
+    if (!generation || !m_Storage.StoreRefreshToken(TokenSigner::Sha256Hex(refresh), uid, family,
+                                                    (now + m_Lifetimes.refreshToken) * 1000, m_NowMs(), revokeOthers))
         return Error(503, "storage unavailable");
-    return Reply{200, Json{{"uid", uid},
-                           {"idToken", m_Signer.Sign(uid, now, m_Lifetimes.idToken)},
-                           {"refreshToken", refresh},
-                           {"expiresIn", m_Lifetimes.idToken}}};
+    return Session(uid, refresh, *generation);
 }
 
 AuthService::Reply AuthService::Anonymous() {
@@ -93,7 +108,8 @@ AuthService::Reply AuthService::Link(const std::string& authorization, const std
     auto identity = ReadIdentity(body, error);
     if (!identity) return error;
     switch (m_Storage.LinkIdentity(*uid, identity->first, identity->second)) {
-        case Storage::LinkResult::Linked: return Issue(*uid, NewId());
+        // Tokens handed out while the account was a guest's alone end with the link.
+        case Storage::LinkResult::Linked: return Issue(*uid, NewId(), true);
         case Storage::LinkResult::Conflict: return Error(409, "identity belongs to another account");
         case Storage::LinkResult::Failed: break;
     }
@@ -105,9 +121,13 @@ AuthService::Reply AuthService::Refresh(const std::string& body) {
     Json j = Json::parse(body, nullptr, false);
     if (!j.is_object() || !j.contains("refreshToken") || !j["refreshToken"].is_string())
         return Error(400, "expected {\"refreshToken\"}");
-    auto use = m_Storage.UseRefreshToken(TokenSigner::Sha256Hex(j["refreshToken"].get<std::string>()), m_NowMs());
+    const int64_t now = m_NowMs();
+    std::string refresh = TokenSigner::Base64Url(TokenSigner::RandomBytes(32));
+    auto use = m_Storage.RotateRefreshToken(TokenSigner::Sha256Hex(j["refreshToken"].get<std::string>()),
+                                            TokenSigner::Sha256Hex(refresh), now + m_Lifetimes.refreshToken * 1000, now,
+                                            m_Lifetimes.refreshGrace * 1000);
     switch (use.kind) {
-        case Storage::RefreshUse::Kind::Valid: return Issue(use.uid, use.family);
+        case Storage::RefreshUse::Kind::Valid: return Session(use.uid, refresh, use.generation);
         case Storage::RefreshUse::Kind::Reused:
             ServerLog::Warning("AuthService::Refresh", "a spent refresh token was presented; its family is revoked");
             return Error(401, "refresh token already used");

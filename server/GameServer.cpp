@@ -3,6 +3,7 @@
 #include "AnalyticsSink.h"
 #include "AuthService.h"
 #include "ContentFiles.h"
+#include "DataFolder.h"
 #include "GameService.h"
 #include "HttpServer.h"
 #include "ServerError.h"
@@ -193,15 +194,8 @@ void GameServer::Impl::Routes(HttpServer& http) {
     http.Get(R"(/content/AOS/([^/]+)/(.+))", [this](const Request& req, Response& res) { ServeContent(req, res); });
 
     http.Post("/analytics/event", [this](const Request& req, Response& res) {
-        std::string uid;
-        if (req.HasHeader("Authorization")) {
-            auto account = auth->Authenticate(req.Header("Authorization"));
-            if (!account) return SendJson(res, Json{{"error", "invalid ID token"}}, 401);
-            uid = *account;
-        }
-        std::string error = analytics->Append(req.body, uid, Now());
-        if (!error.empty()) return SendJson(res, Json{{"error", error}}, 400);
-        SendJson(res, Json{{"ok", true}});
+        auto r = analytics->Receive(req.Header("Authorization"), req.body, Now());
+        SendJson(res, r.body, r.status);
     });
 
     http.Get("/achievements", [this](const Request& req, Response& res) {
@@ -244,11 +238,9 @@ bool GameServer::Start(std::string* error) {
         return false;
     };
     if (s.options.dataDir.empty()) return fail("a data folder is required");
-    std::error_code ec;
-    fs::create_directories(s.options.dataDir, ec);
-    if (ec) return fail("cannot create the data folder " + s.options.dataDir);
-    std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     std::string e;
+    if (!DataFolder::Prepare(s.options.dataDir, e)) return fail(e);
+    std::string dbUrl = s.options.dbUrl.empty() ? "sqlite:" + (fs::path(s.options.dataDir) / "nightmark.db").string() : s.options.dbUrl;
     s.storage = Storage::Open(dbUrl, e, s.options.dbConnections);
     if (!s.storage) return fail(e);
     auto signer = TokenSigner::FromSecretFile((fs::path(s.options.dataDir) / "auth-secret").string(), e);
@@ -258,7 +250,8 @@ bool GameServer::Start(std::string* error) {
                                            AuthService::Lifetimes{s.options.idTokenLifetime, s.options.refreshTokenLifetime});
     s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
-    s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl");
+    s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl",
+                                                  [&s](const std::string& authorization) { return s.auth->Authenticate(authorization); });
 
     s.http = std::make_unique<HttpServer>(s.options.http, std::max(1, s.options.threads));
     s.Routes(*s.http);

@@ -19,4 +19,7 @@ public:
     // Appended to a SELECT that must lock its rows until the end of the transaction; empty
     // when the database has no row locks (then a transaction holds the whole database).
     virtual std::string_view LockSuffix() const = 0;
+    // What is wrong with the database's file, checked at start; empty when sound or when the
+    // database checks itself.
+    virtual std::string CheckIntegrity() { return {}; }
 };

@@ -18,6 +18,46 @@ CREATE INDEX IF NOT EXISTS nm_refresh_uid ON nm_refresh (uid);
 CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
                                             PRIMARY KEY (uid, id));
 )";
+// ---- account service and start-up checks ----
+// Kept apart from the game's tables above. Families: one row per sign-in, locked by every
+// rotation and revocation of its tokens, with the newest token and the one it was rotated from
+// (accepted once within the grace window). Generations: raised by "admin revoke".
+const char* kACCOUNT_SCHEMA = R"(
+CREATE TABLE IF NOT EXISTS nm_refresh_families (family TEXT PRIMARY KEY, uid TEXT NOT NULL, revoked INTEGER NOT NULL DEFAULT 0,
+                                              current TEXT, previous TEXT, rotated BIGINT NOT NULL DEFAULT 0,
+                                              grace_used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS nm_refresh_families_uid ON nm_refresh_families (uid);
+CREATE TABLE IF NOT EXISTS nm_token_generation (uid TEXT PRIMARY KEY, generation BIGINT NOT NULL);
+)";
+// Raise it whenever a table changes. 1: databases from before the version was kept.
+constexpr int64_t kSCHEMA_VERSION = 2;
+
+// Refuses a database this server cannot serve (damaged, or made by a newer server), else
+// creates what is missing and records the version. Empty when the database may be used.
+std::string PrepareSchema(SqlConnection& c) {
+    if (std::string damage = c.CheckIntegrity(); !damage.empty()) return "the database is damaged (" + damage + "); restore a backup";
+    std::vector<SqlConnection::Row> rows;
+    if (!c.Script("CREATE TABLE IF NOT EXISTS nm_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
+        !c.Exec("SELECT value FROM nm_meta WHERE key = 'schema_version'", {}, &rows))
+        return "cannot read the database's schema version";
+    if (!rows.empty()) {
+        const std::string text = rows[0][0].value_or("");
+        int64_t version = 0;
+        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+            return "the database's schema version \"" + text + "\" is not a number";
+        version = std::stoll(text);
+        if (version > kSCHEMA_VERSION)
+            return "the database has schema version " + text + ", newer than this server's " + std::to_string(kSCHEMA_VERSION) +
+                   ": run the newer server on it";
+    }
+    if (!c.Script(kSCHEMA) || !c.Script(kACCOUNT_SCHEMA)) return "cannot create the schema";
+    if (!c.Exec("INSERT INTO nm_meta (key, value) VALUES ('schema_version', $1) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                {std::to_string(kSCHEMA_VERSION)}))
+        return "cannot record the schema version";
+    return {};
+}
+// ---- end of the account service and start-up checks ----
+
 // The server record is one row of nm_server under this key.
 const std::string kSERVER_KEY = "server";
 
@@ -40,9 +80,11 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
     for (int i = 0; i < std::max(1, connections); ++i) {
         auto c = connect(error);
         if (!c) return nullptr;
-        if (i == 0 && !c->Script(kSCHEMA)) {
-            error = "cannot create the schema";
-            return nullptr;
+        if (i == 0) {
+            if (std::string refused = PrepareSchema(*c); !refused.empty()) {
+                error = refused;
+                return nullptr;
+            }
         }
         s->m_RowLocks = !c->LockSuffix().empty();
         s->m_Idle.push_back(std::move(c));
@@ -245,42 +287,115 @@ std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string&
     return out;
 }
 
+// ---- account service ----
+
 bool SqlStorage::StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires, int64_t now) {
+                                   int64_t expires, int64_t now, bool revokeOthers) {
     return Transaction([&](SqlConnection& c) {
-        return c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {uid, std::to_string(now)}) &&
-               c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
-                      {hash, uid, family, std::to_string(expires)});
+        // Families before tokens, as a rotation locks them. Families from before the family
+        // table have no row; their tokens are spent directly.
+        if (revokeOthers && (!c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE uid = $1", {uid}) ||
+                             !c.Exec("UPDATE nm_refresh SET used = 1 WHERE uid = $1", {uid})))
+            return false;
+        if (!c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {uid, std::to_string(now)}) ||
+            !c.Exec("DELETE FROM nm_refresh_families WHERE uid = $1 AND family NOT IN (SELECT family FROM nm_refresh WHERE uid = $1)",
+                    {uid}))
+            return false;
+        return c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
+                      {hash, uid, family, std::to_string(expires)}) &&
+               c.Exec("INSERT INTO nm_refresh_families (family, uid, current, rotated) VALUES ($1, $2, $3, $4) "
+                      "ON CONFLICT (family) DO NOTHING",
+                      {family, uid, hash, std::to_string(now)});
     });
 }
 
-Storage::RefreshUse SqlStorage::UseRefreshToken(const std::string& hash, int64_t now) {
+Storage::RefreshUse SqlStorage::RotateRefreshToken(const std::string& hash, const std::string& newHash, int64_t newExpires,
+                                                   int64_t now, int64_t graceMs) {
+    using Kind = RefreshUse::Kind;
     RefreshUse use;
     bool ok = Transaction([&](SqlConnection& c) {
         std::vector<SqlConnection::Row> rows;
-        if (!c.Exec("SELECT uid, family, expires, used FROM nm_refresh WHERE hash = $1" + std::string(c.LockSuffix()),
-                    {hash}, &rows))
-            return false;
-        if (rows.empty() || !rows[0][0] || !rows[0][1] || !rows[0][2] || !rows[0][3]) {
-            use.kind = RefreshUse::Kind::Unknown;
+        if (!c.Exec("SELECT uid, family FROM nm_refresh WHERE hash = $1", {hash}, &rows)) return false;
+        if (rows.empty() || !rows[0][0] || !rows[0][1]) {
+            use.kind = Kind::Unknown;
             return true;
         }
         use.uid = *rows[0][0];
         use.family = *rows[0][1];
-        if (*rows[0][3] != "0") {
-            use.kind = RefreshUse::Kind::Reused;
-            return c.Exec("UPDATE nm_refresh SET used = 1 WHERE family = $1", {use.family});
-        }
-        if (std::stoll(*rows[0][2]) <= now) {
-            use.kind = RefreshUse::Kind::Unknown;
+        // Every change to a family holds its row: a reuse and a rotation racing see each other.
+        rows.clear();
+        if (!c.Exec("INSERT INTO nm_refresh_families (family, uid) VALUES ($1, $2) ON CONFLICT (family) DO NOTHING",
+                    {use.family, use.uid}) ||
+            !c.Exec("SELECT revoked, current, previous, rotated, grace_used FROM nm_refresh_families WHERE family = $1" +
+                        std::string(c.LockSuffix()),
+                    {use.family}, &rows) ||
+            rows.empty())
+            return false;
+        const bool revoked = rows[0][0].value_or("0") != "0";
+        const std::optional<std::string> current = rows[0][1], previous = rows[0][2];
+        const int64_t rotated = std::stoll(rows[0][3].value_or("0"));
+        const bool graceUsed = rows[0][4].value_or("0") != "0";
+        // Read again under the lock: the first read may predate a rotation that just committed.
+        rows.clear();
+        if (!c.Exec("SELECT expires, used FROM nm_refresh WHERE hash = $1", {hash}, &rows)) return false;
+        if (rows.empty() || !rows[0][0] || !rows[0][1] || std::stoll(*rows[0][0]) <= now) {
+            use.kind = Kind::Unknown;
             return true;
         }
-        use.kind = RefreshUse::Kind::Valid;
-        return c.Exec("UPDATE nm_refresh SET used = 1 WHERE hash = $1", {hash});
+        const bool spent = *rows[0][1] != "0";
+        if (revoked) {
+            use.kind = Kind::Reused;
+            return true;
+        }
+        const bool grace = spent && previous == hash && current && !graceUsed && graceMs > 0 && now - rotated < graceMs;
+        if (spent && !grace) {
+            use.kind = Kind::Reused;
+            return c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE family = $1", {use.family}) &&
+                   c.Exec("UPDATE nm_refresh SET used = 1 WHERE family = $1", {use.family});
+        }
+        rows.clear();
+        if (!c.Exec("SELECT generation FROM nm_token_generation WHERE uid = $1", {use.uid}, &rows)) return false;
+        use.generation = rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
+        use.kind = Kind::Valid;
+        // The grace answer replaces the newest token, which its holder never stored.
+        const std::string& spend = grace ? *current : hash;
+        return c.Exec("DELETE FROM nm_refresh WHERE uid = $1 AND expires < $2", {use.uid, std::to_string(now)}) &&
+               c.Exec("UPDATE nm_refresh SET used = 1 WHERE hash = $1", {spend}) &&
+               c.Exec("INSERT INTO nm_refresh (hash, uid, family, expires, used) VALUES ($1, $2, $3, $4, 0)",
+                      {newHash, use.uid, use.family, std::to_string(newExpires)}) &&
+               (grace ? c.Exec("UPDATE nm_refresh_families SET current = $2, grace_used = 1 WHERE family = $1", {use.family, newHash})
+                      : c.Exec("UPDATE nm_refresh_families SET current = $2, previous = $3, rotated = $4, grace_used = 0 WHERE family = $1",
+                               {use.family, newHash, hash, std::to_string(now)}));
     });
-    if (!ok) use.kind = RefreshUse::Kind::Failed;
+    if (!ok) use.kind = Kind::Failed;
     return use;
 }
+
+std::optional<int64_t> SqlStorage::TokenGeneration(const std::string& uid) {
+    Lease c(*this);
+    std::vector<SqlConnection::Row> rows;
+    if (!c->Exec("SELECT generation FROM nm_token_generation WHERE uid = $1", {uid}, &rows)) return std::nullopt;
+    return rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
+}
+
+std::optional<int64_t> SqlStorage::RevokeAccount(const std::string& uid) {
+    int64_t generation = 0;
+    bool ok = Transaction([&](SqlConnection& c) {
+        std::vector<SqlConnection::Row> rows;
+        if (!c.Exec("INSERT INTO nm_token_generation (uid, generation) VALUES ($1, 1) ON CONFLICT (uid) DO UPDATE "
+                    "SET generation = nm_token_generation.generation + 1 RETURNING generation",
+                    {uid}, &rows) ||
+            rows.empty() || !rows[0][0])
+            return false;
+        generation = std::stoll(*rows[0][0]);
+        return c.Exec("UPDATE nm_refresh_families SET revoked = 1 WHERE uid = $1", {uid}) &&
+               c.Exec("UPDATE nm_refresh SET used = 1 WHERE uid = $1", {uid});
+    });
+    if (!ok) return std::nullopt;
+    return generation;
+}
+
+// ---- end of the account service ----
 
 bool SqlStorage::CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) {
     isNew = false;

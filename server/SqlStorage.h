@@ -26,9 +26,13 @@ public:
                                               const std::string& newUid, int64_t now) override;
     LinkResult LinkIdentity(const std::string& uid, const std::string& provider, const std::string& subject) override;
     std::optional<std::vector<std::string>> Providers(const std::string& uid) override;
+    // account service
     bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                           int64_t expires, int64_t now) override;
-    RefreshUse UseRefreshToken(const std::string& hash, int64_t now) override;
+                           int64_t expires, int64_t now, bool revokeOthers) override;
+    RefreshUse RotateRefreshToken(const std::string& hash, const std::string& newHash, int64_t newExpires, int64_t now,
+                                  int64_t graceMs) override;
+    std::optional<int64_t> TokenGeneration(const std::string& uid) override;
+    std::optional<int64_t> RevokeAccount(const std::string& uid) override;
     bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) override;
     std::optional<std::vector<std::pair<std::string, int64_t>>> Achievements(const std::string& uid) override;
 

@@ -2,9 +2,34 @@
 
 #include "ServerLog.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The database holds every player's record and the account tokens' hashes. SQLite gives its
+// journal files the main file's mode, so the main file is made (or set back) owner-only first.
+bool MakePrivate(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return false;
+    }
+    ::close(fd);
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077)) {
+            ServerLog::Warning("SqliteConnection::Open", file + " was readable by others; now owner-only");
+            ::chmod(file.c_str(), 0600);
+        }
+    }
+    return true;
+}
+}  // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, bool fullSync, std::string& error) {
+    if (!MakePrivate(path, error)) return nullptr;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -19,7 +44,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     // flush per request.
     std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") + ";";
     if (!c->Script(pragmas)) {
-        error = "cannot configure " + path;
+        error = "cannot use " + path + " as an SQLite database: " + sqlite3_errmsg(db);
         return nullptr;
     }
     return c;
@@ -79,6 +104,16 @@ bool SqliteConnection::Exec(std::string_view sql, const std::vector<std::string>
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return ok;
+}
+
+std::string SqliteConnection::CheckIntegrity() {
+    std::vector<Row> rows;
+    if (!Exec("PRAGMA quick_check", {}, &rows)) return std::string("quick_check failed: ") + sqlite3_errmsg(m_Db);
+    if (rows.size() == 1 && rows[0].size() == 1 && rows[0][0] == "ok") return {};
+    std::string found;
+    for (size_t i = 0; i < rows.size() && i < 3; ++i)
+        if (!rows[i].empty() && rows[i][0]) found += (found.empty() ? "" : "; ") + *rows[i][0];
+    return "quick_check: " + (found.empty() ? std::string("no answer") : found);
 }
 
 // IMMEDIATE takes the write lock at once, so the read inside the transaction is already locked.

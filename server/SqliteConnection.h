@@ -6,7 +6,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// An SQLite database in WAL mode. A committed write survives the process being killed; with
+// An SQLite database in WAL mode, its files readable by their owner only. A committed write survives the process being killed; with
 // `fullSync` it also survives a power loss.
 class SqliteConnection : public SqlConnection {
 public:
@@ -18,6 +18,8 @@ public:
     bool Commit() override;
     void Rollback() override;
     std::string_view LockSuffix() const override { return ""; }
+    // PRAGMA quick_check's findings.
+    std::string CheckIntegrity() override;
 
 private:
     explicit SqliteConnection(sqlite3* db) : m_Db(db) {}

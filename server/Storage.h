@@ -40,17 +40,32 @@ public:
     virtual LinkResult LinkIdentity(const std::string& uid, const std::string& provider, const std::string& subject) = 0;
     virtual std::optional<std::vector<std::string>> Providers(const std::string& uid) = 0;
 
-    // Refresh tokens are kept by hash. Using one marks it spent; a spent one used again is a
-    // reuse and spends its whole family (every token rotated from the same sign-in).
+    // ---- account service: refresh families and early revocation ----
+    // Refresh tokens are kept by hash, in families (every token rotated from one sign-in).
+    // Starts a family with its first token; with `revokeOthers` every other family of the
+    // account stops working in the same transaction (a link moves the account to a provider).
     // Also forgets the account's tokens that expired before `now` (milliseconds, as `expires`).
     virtual bool StoreRefreshToken(const std::string& hash, const std::string& uid, const std::string& family,
-                                   int64_t expires, int64_t now) = 0;
+                                   int64_t expires, int64_t now, bool revokeOthers = false) = 0;
     struct RefreshUse {
         enum class Kind { Valid, Reused, Unknown, Failed } kind = Kind::Failed;
         std::string uid;
         std::string family;
+        int64_t generation = 0;  // the account's ID-token generation, read in the same transaction
     };
-    virtual RefreshUse UseRefreshToken(const std::string& hash, int64_t now) = 0;
+    // Spends `hash` and stores `newHash` as its successor, in one transaction that holds the
+    // family's lock, so a concurrent reuse cannot miss the new token. A spent token is taken
+    // as theft and revokes its family, except that the token the newest one was rotated from
+    // is accepted once within `graceMs` of that rotation (a client that never stored the
+    // answer); the newest token then dies instead.
+    virtual RefreshUse RotateRefreshToken(const std::string& hash, const std::string& newHash, int64_t newExpires,
+                                          int64_t now, int64_t graceMs) = 0;
+    // ID tokens carry the generation they were issued in; older ones are refused. Nullopt
+    // when storage failed; 0 for an account never revoked.
+    virtual std::optional<int64_t> TokenGeneration(const std::string& uid) = 0;
+    // Raises the account's generation and revokes all its refresh families; the new generation.
+    virtual std::optional<int64_t> RevokeAccount(const std::string& uid) = 0;
+    // ---- end of the account service ----
 
     // True in `isNew` when the achievement was not complete before.
     virtual bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) = 0;

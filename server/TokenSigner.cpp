@@ -118,13 +118,20 @@ std::string TokenSigner::Mac(const std::string& data) const {
     return std::string(reinterpret_cast<char*>(md), len);
 }
 
-std::string TokenSigner::Sign(const std::string& uid, int64_t now, int64_t lifetime) const {
+std::string TokenSigner::Sign(const std::string& uid, int64_t now, int64_t lifetime, int64_t generation) const {
     Json payload{{"sub", uid}, {"iat", now}, {"exp", now + lifetime}};
+    if (generation > 0) payload["gen"] = generation;
     std::string body = Base64Url(kHEADER) + "." + Base64Url(payload.dump());
     return body + "." + Base64Url(Mac(body));
 }
 
 std::optional<std::string> TokenSigner::Verify(const std::string& token, int64_t now) const {
+    auto claims = VerifyClaims(token, now);
+    if (!claims) return std::nullopt;
+    return claims->uid;
+}
+
+std::optional<TokenSigner::Claims> TokenSigner::VerifyClaims(const std::string& token, int64_t now) const {
     if (token.size() > 4096) return std::nullopt;
     size_t a = token.find('.');
     size_t b = a == std::string::npos ? a : token.find('.', a + 1);
@@ -142,5 +149,7 @@ std::optional<std::string> TokenSigner::Verify(const std::string& token, int64_t
     auto exp = payload.find("exp");
     if (sub == payload.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty()) return std::nullopt;
     if (exp == payload.end() || !exp->is_number_integer() || exp->get<int64_t>() <= now) return std::nullopt;
-    return sub->get<std::string>();
+    auto gen = payload.find("gen");
+    if (gen != payload.end() && (!gen->is_number_integer() || gen->get<int64_t>() < 0)) return std::nullopt;
+    return Claims{sub->get<std::string>(), gen == payload.end() ? 0 : gen->get<int64_t>()};
 }

@@ -61,7 +61,7 @@ void TextManager::LoadBundleTextFile(kBUNDLE bundleName, const std::string& path
 }
 
 void TextManager::LoadBundleTextFile(std::string_view bundleName, const std::string& path, const std::string& extension) {
-    if (auto b = EnumParse<kBUNDLE>(bundleName)) LoadBundleTextFile(*b, path, extension);
+    if (auto b = EnumMember<kBUNDLE>(bundleName)) LoadBundleTextFile(*b, path, extension);
     else Log::Error("TextManager::LoadBundleTextFile", "unknown package " + std::string(bundleName));
 }
 

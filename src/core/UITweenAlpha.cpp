@@ -18,7 +18,7 @@ void UITweenAlpha::ReadTemplate(const Json& j) {
     m_fTo = j.value("to", m_fTo);
     m_fDuring = j.value("during", m_fDuring);
     m_fStartDelay = j.value("startDelay", m_fStartDelay);
-    if (auto t = EnumParse<kTYPE>(j.value("type", std::string()))) m_Type = *t;
+    if (auto t = EnumMember<kTYPE>(j.value("type", std::string()))) m_Type = *t;
     m_sWidgetPath = j.value("widget", m_sWidgetPath);
 }
 

@@ -127,12 +127,38 @@ void FirebaseManager::SignInWithCredential(const AuthCredential& credential, con
     auth->SignInWithCredential(credential, Handover(finish));
 }
 
-void FirebaseManager::SignInGuest(AuthCallback callback) {
-    ReloadUser([this, callback](bool reloaded) {
+void FirebaseManager::SignInRemembered(const AuthCallback& callback, bool guest, std::function<void()> providerStep) {
+    ReloadUser([this, callback, guest, providerStep = std::move(providerStep)](bool reloaded) {
         if (reloaded) {
             if (callback) callback(kAUTH_STATE::Success);
             return;
         }
+        AccountService* auth = Auth();
+        if (auth && auth->CurrentUserId()) {
+            Log::Warning("FirebaseManager::SignIn", "the remembered account cannot be reached now; it is kept");
+            if (callback) callback(kAUTH_STATE::Failure);
+            return;
+        }
+        if (guest && auth && auth->RememberedAccountLost()) {
+            if (callback) callback(kAUTH_STATE::AccountLost);
+            return;
+        }
+        providerStep();
+    });
+}
+
+void FirebaseManager::DiscardLostAccount() {
+    if (AccountService* auth = Auth()) auth->DiscardLostAccount();
+}
+
+std::optional<std::vector<std::string>> FirebaseManager::GetProviders() const {
+    AccountService* auth = Auth();
+    if (!auth) return std::nullopt;
+    return auth->CurrentProviders();
+}
+
+void FirebaseManager::SignInGuest(AuthCallback callback) {
+    SignInRemembered(callback, true, [this, callback] {
         ExecuteConnectedDBCallback(true);
         auto finish = [this, callback](const AsyncResult& task) {
             ExecuteConnectedDBCallback(false);
@@ -148,11 +174,7 @@ void FirebaseManager::SignInGuest(AuthCallback callback) {
 }
 
 void FirebaseManager::SignInWithFacebook(AuthCallback callback) {
-    ReloadUser([this, callback](bool reloaded) {
-        if (reloaded) {
-            if (callback) callback(kAUTH_STATE::Success);
-            return;
-        }
+    SignInRemembered(callback, false, [this, callback] {
         ExecuteConnectedDBCallback(true);
         FacebookClient* facebook = PlatformServices::Facebook();
         if (!facebook) {
@@ -173,11 +195,7 @@ void FirebaseManager::SignInWithFacebook(AuthCallback callback) {
 }
 
 void FirebaseManager::SignInWithTwitter(AuthCallback callback) {
-    ReloadUser([this, callback](bool reloaded) {
-        if (reloaded) {
-            if (callback) callback(kAUTH_STATE::Success);
-            return;
-        }
+    SignInRemembered(callback, false, [this, callback] {
         TwitterClient* twitter = PlatformServices::Twitter();
         if (!twitter) {
             Log::Error("FirebaseManager::SignInWithTwitter", "no Twitter client installed");
@@ -198,11 +216,7 @@ void FirebaseManager::SignInWithTwitter(AuthCallback callback) {
 }
 
 void FirebaseManager::SignInWithGoogle(AuthCallback callback) {
-    ReloadUser([this, callback](bool reloaded) {
-        if (reloaded) {
-            if (callback) callback(kAUTH_STATE::Success);
-            return;
-        }
+    SignInRemembered(callback, false, [this, callback] {
         ExecuteConnectedDBCallback(true);
         GoogleGameService* google = PlatformServices::Google();
         if (!google) {

@@ -20,7 +20,9 @@ class FirebaseManager : public SingletonGameObject<FirebaseManager> {
     NM_TYPE(FirebaseManager)
 public:
     NM_NESTED_ENUM(kINIT_STATE, None, Ing, Complete)
-    NM_NESTED_ENUM(kAUTH_STATE, Failure, Success, Cancel, CallGameCenter)
+    // AccountLost: the remembered account cannot be restored and a guest sign-in was asked;
+    // the player chooses between a provider sign-in and a new start (DiscardLostAccount).
+    NM_NESTED_ENUM(kAUTH_STATE, Failure, Success, Cancel, CallGameCenter, AccountLost)
     using OnConnectHandler = std::function<void(bool connected)>;
     using AuthCallback = std::function<void(kAUTH_STATE)>;
 
@@ -49,6 +51,10 @@ public:
 
     // The current account's user id; empty when there is none.
     std::string GetUUID() const;
+    // The current account's provider identities ("google", …; none for a guest); nullopt when unknown.
+    std::optional<std::vector<std::string>> GetProviders() const;
+    // The player chose a new start over a remembered account that cannot be restored.
+    void DiscardLostAccount();
     // The current account's ID token for game-server requests; empty when signed out.
     std::string GetIdToken() const;
     void SignOut();
@@ -84,6 +90,10 @@ private:
 
     AccountService* Auth() const;
     void ExecuteConnectedDBCallback(bool _connected) { OnConnect.Invoke(_connected); }
+    // Every sign-in tries the remembered account first; `providerStep` runs only when there is
+    // none. A remembered account that cannot be reached now is a Failure (tried again later),
+    // never replaced; one that is lost is AccountLost for a guest sign-in.
+    void SignInRemembered(const AuthCallback& callback, bool guest, std::function<void()> providerStep);
     // Signs in with the credential, then busy off and Success or Failure.
     void SignInWithCredential(const AuthCredential& credential, const AuthCallback& callback);
     std::string ReadGoogleIdToken() const;

@@ -13,6 +13,7 @@
 #include "net/DownloadTextPacket.h"
 #include "net/FirebaseManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -510,6 +511,25 @@ void NetworkManager::SignIn(kLOGIN_TYPE _type) {
     }
 }
 
+kLOGIN_TYPE NetworkManager::SignedInLoginType() const {
+    // Every flow may have reused the remembered account: the account's own identities decide,
+    // so a guest signed in through the Google button stays a guest (and keeps its transfer entry).
+    auto providers = FirebaseManager::Instance()->GetProviders();
+    if (!providers) return m_LoginType;
+    auto has = [&](const char* p) { return std::find(providers->begin(), providers->end(), p) != providers->end(); };
+    switch (m_LoginType) {
+        case kLOGIN_TYPE::Google: if (has("google")) return m_LoginType; break;
+        case kLOGIN_TYPE::Facebook: if (has("facebook")) return m_LoginType; break;
+        case kLOGIN_TYPE::Twitter: if (has("twitter")) return m_LoginType; break;
+        default: break;
+    }
+    if (providers->empty()) return kLOGIN_TYPE::Guest;
+    if (has("google")) return kLOGIN_TYPE::Google;
+    if (has("facebook")) return kLOGIN_TYPE::Facebook;
+    if (has("twitter")) return kLOGIN_TYPE::Twitter;
+    return m_LoginType;
+}
+
 void NetworkManager::ReqGetAll(int state) {
     using S = FirebaseManager::kAUTH_STATE;
     GameManager* gm = GameManager::Instance();
@@ -520,6 +540,7 @@ void NetworkManager::ReqGetAll(int state) {
             gm->NotifyTypeName("UITitle", EnumValue("kNOTIFY", "SignOut", 2));
             ShowErrorPopup(40064, nullptr);
             return;
+        case S::AccountLost: gm->NotifyTypeName("UITitle", EnumValue("kNOTIFY", "AccountLost", 5)); return;
         case S::Success: break;
     }
     std::string uuid = FirebaseManager::Instance()->GetUUID();
@@ -531,7 +552,7 @@ void NetworkManager::ReqGetAll(int state) {
             gm->NotifyTypeName("UITitle", EnumValue("kNOTIFY", "SignInFailure", 1));
             return;
         }
-        DataManager::Instance()->SetAutoLogin(NetworkManager::Instance()->m_LoginType);
+        DataManager::Instance()->SetAutoLogin(NetworkManager::Instance()->SignedInLoginType());
         gm->ClearPlayTime();
         gm->NotifyTypeName("UITitle", EnumValue("kNOTIFY", "SignInSuccess", 0));
     });

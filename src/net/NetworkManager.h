@@ -91,6 +91,8 @@ public:
 
 private:
     void ReqGetAll(int state);
+    // The automatic-login type that matches the account actually signed in.
+    kLOGIN_TYPE SignedInLoginType() const;
     // The game server accepts a request only with the signed-in account's ID token.
     void AddAuthorization(class DownloadTextPacket& packet) const;
     void HandleRefusal(int code);

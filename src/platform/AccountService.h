@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The authentication service: gives every player an account and a stable user id, and
 // remembers the signed-in account on the device. Every asynchronous operation completes later,
@@ -34,6 +35,16 @@ public:
     virtual void SignOut() = 0;
     // Once per frame: keeps the session's ID token fresh.
     virtual void Tick() {}
+
+    // The signed-in account's provider identities ("google", "facebook", "twitter"; none for a
+    // guest), as the service last said; nullopt when it has not said.
+    virtual std::optional<std::vector<std::string>> CurrentProviders() const { return std::nullopt; }
+    // True when the account remembered on this device can no longer be signed in (its file is
+    // damaged, or the service refused it). Nothing replaces it silently: it stays until the
+    // player signs in with a provider or chooses a new start (DiscardLostAccount).
+    virtual bool RememberedAccountLost() const { return false; }
+    // Sets the lost account aside (a copy is kept), so a new account can be made.
+    virtual void DiscardLostAccount() {}
 
     static AuthCredential FacebookCredential(const std::string& accessToken) { return {"facebook", accessToken, {}}; }
     static AuthCredential TwitterCredential(const std::string& token, const std::string& secret) { return {"twitter", token, secret}; }

@@ -38,6 +38,13 @@ void ServerAnalytics::SendNext() {
         m_bSending = false;
         return;
     }
+    std::string token = m_Options.accountIdToken ? m_Options.accountIdToken() : "";
+    if (token.empty()) {
+        // The sink takes signed-in accounts only; the local log has the event.
+        m_Queue.clear();
+        m_bSending = false;
+        return;
+    }
     m_bSending = true;
     HttpRequest::Options o;
     o.method = "POST";
@@ -45,8 +52,7 @@ void ServerAnalytics::SendNext() {
     o.contentType = "application/json";
     o.body = std::move(m_Queue.front());
     m_Queue.pop_front();
-    std::string token = m_Options.accountIdToken ? m_Options.accountIdToken() : "";
-    if (!token.empty()) o.headers.push_back({"Authorization", "Bearer " + token});
+    o.headers.push_back({"Authorization", "Bearer " + token});
     PlatformPump::Send(std::move(o), [this, life = std::weak_ptr<int>(m_Life)](HttpRequest& request) {
         if (!request.Error().empty())
             Log::WarningOnce("ServerAnalytics:send", "ServerAnalytics::LogEvent", "the analytics sink did not take an event: " + request.Error());

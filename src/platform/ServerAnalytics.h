@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-// Analytics of this machine: every event goes to nightmark-server's sink (/analytics/event,
-// with the account's ID token when there is one) and is appended to a local JSON-lines log,
+// Analytics of this machine: every event is appended to a local JSON-lines log and, while an
+// account is signed in, sent to nightmark-server's sink (/analytics/event, with its ID token),
 // one {"time", "uid", "name", "params"} object per line. Events are sent one at a time, in order.
 class ServerAnalytics : public AnalyticsService {
 public:

@@ -22,6 +22,8 @@
 NM_REGISTER_COMPONENT(UITitle);
 
 namespace {
+constexpr int kTEXT_ACCOUNT_LOST = 40301, kTEXT_NEW_START = 40302, kTEXT_SIGN_IN = 40303;
+
 UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
 
 // The story folder cannot name analytics; it reports through these.
@@ -86,7 +88,8 @@ void UITitle::Notify(const EnumValue& value) {
             if (Node* node = Engine::Get().FindWithTag(EnumName(kTAG::Initialization)))
                 if (auto* init = node->GetComponent<::Initialization>()) init->ReadyToBundle();
             kLOGIN_TYPE type = DataManager::Instance()->ConfigData().LOGIN_TYPE;
-            if (type != kLOGIN_TYPE::None) {
+            // Game Center has no flow on this platform and would never answer: as no type.
+            if (type != kLOGIN_TYPE::None && type != kLOGIN_TYPE::GameCenter) {
                 SetButtonsShown(false);
                 NetworkManager::Instance()->SignIn(type);
             } else {
@@ -102,8 +105,27 @@ void UITitle::Notify(const EnumValue& value) {
             }
             break;
         case kNOTIFY::SignOut: SetButtonsShown(true); break;
+        case kNOTIFY::AccountLost: ShowAccountLost(); break;
         case kNOTIFY::SignInSuccess: ResSignInSuccess(); break;
     }
+}
+
+void UITitle::ShowAccountLost() {
+    SetButtonsShown(true);
+    UIBasePopup* popup = Popup();
+    if (!popup) return;
+    Ref<UITitle> self(this);
+    popup->UpdateUI(kTEXT_ACCOUNT_LOST, false);
+    popup->UpdateYesButton(kTEXT_NEW_START, false, [self] {
+        if (UITitle* me = self.Get()) me->OnSignInNewStartYes();
+    });
+    // "Sign in": the buttons are shown; a provider finds the linked account.
+    popup->UpdateNoButton(kTEXT_SIGN_IN, false, nullptr);
+}
+
+void UITitle::OnSignInNewStartYes() {
+    FirebaseManager::Instance()->DiscardLostAccount();
+    SignIn(static_cast<int>(kLOGIN_TYPE::Guest));
 }
 
 void UITitle::ResSignInSuccess() {

@@ -7,7 +7,9 @@
 class UITitle : public ZpLayer {
     NM_TYPE(UITitle)
 public:
-    NM_NESTED_ENUM(kNOTIFY, SignInSuccess, SignInFailure, SignOut, CheckValidClient, ValidClient)
+    // AccountLost: the remembered account cannot be restored; the player picks a provider
+    // sign-in or a new start.
+    NM_NESTED_ENUM(kNOTIFY, SignInSuccess, SignInFailure, SignOut, CheckValidClient, ValidClient, AccountLost)
 
     void Initialization() override;
     void Notify(const EnumValue& value) override;
@@ -15,6 +17,8 @@ public:
 
     void OnBtnSignInGuest();
     void OnSignInGuestYes();
+    // The explicit new start after a lost account: a new guest account.
+    void OnSignInNewStartYes();
     void OnBtnSignInGoogle();
     void OnBtnSignInGameCenter();
     void OnBtnSignInFacebook();
@@ -24,6 +28,7 @@ private:
     void SetButtonsShown(bool shown);
     void SignIn(int loginType);
     void ResSignInSuccess();
+    void ShowAccountLost();
 
     Ref<Node> m_RootOfButtons;
     Ref<Node> m_RootOfGoogle;

@@ -72,7 +72,7 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({base, {}, {}});
+        PlatformServices::InstallStandIns({authBase.empty() ? base : authBase, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         NetworkManager::Instance()->SetContentURL(base + "/content");
         Engine::Get().SetInputSource(&input);
@@ -283,6 +283,7 @@ protected:
     bool m_bPictureShot = false;
     std::unique_ptr<GameServer> server;
     std::string base;
+    std::string authBase;  // where the stand-in services go; empty = base
     ScriptedInput input;
     std::string m_sContent;
     SDLRenderer m_Renderer;

@@ -100,18 +100,63 @@ TEST_F(FirebaseManagerTest, RememberedAccountSignsInWithoutProviderOrBusy) {
     SetUp();
 }
 
-TEST_F(FirebaseManagerTest, GuestSignInAfterAFailedReloadShowsBusyAroundTheAnonymousSignIn) {
+TEST_F(FirebaseManagerTest, GuestSignInWithoutARememberedAccountShowsBusyAroundTheAnonymousSignIn) {
     StartUp();
-    account->uid = "stale";
     fm()->SignInGuest(Record());
-    account->Complete(AsyncResult::Fault("refresh token unknown or expired"));
-    EXPECT_FALSE(result);
+    Frames(1);
     EXPECT_EQ(busy, std::vector<bool>{true});
     ASSERT_EQ(account->calls.front().kind, "anonymous");
     account->Complete(AsyncResult::Success(), "guest-7");
     EXPECT_EQ(result, kAUTH_STATE::Success);
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(fm()->GetUUID(), "guest-7");
+}
+
+// A remembered account is never replaced silently: not while it cannot be reached, and when it
+// is lost, only a provider or the player's explicit new start goes on.
+TEST_F(FirebaseManagerTest, ARememberedAccountThatFailsIsNotReplacedByANewGuest) {
+    using Flow = void (FirebaseManager::*)(FirebaseManager::AuthCallback);
+    struct Case {
+        const char* name;
+        Flow flow;
+        bool lostAfterRefresh;
+        kAUTH_STATE expected;
+        const char* nextCall;  // what runs after the refresh, if anything
+    };
+    const Case cases[] = {
+        {"guest, unreachable", &FirebaseManager::SignInGuest, false, kAUTH_STATE::Failure, nullptr},
+        {"facebook, unreachable", &FirebaseManager::SignInWithFacebook, false, kAUTH_STATE::Failure, nullptr},
+        {"guest, lost", &FirebaseManager::SignInGuest, true, kAUTH_STATE::AccountLost, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        result.reset();
+        StartUp();
+        account->uid = "remembered";
+        (fm()->*c.flow)(Record());
+        ASSERT_EQ(account->calls.front().kind, "refresh");
+        if (c.lostAfterRefresh) {
+            account->uid.reset();
+            account->lost = true;
+        }
+        account->Complete(AsyncResult::Fault("no answer"));
+        Frames(2);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(account->log, std::vector<std::string>{"refresh"}) << "no anonymous sign-in";
+        EXPECT_EQ(facebook->authenticateCalls, 0);
+        TearDown();
+    }
+    SetUp();
+    // Lost, then a provider: its identity decides the account.
+    StartUp();
+    account->lost = true;
+    fm()->SignInWithFacebook(Record());
+    Frames(2);
+    EXPECT_EQ(facebook->authenticateCalls, 1);
+    // Lost, then the explicit new start.
+    fm()->DiscardLostAccount();
+    EXPECT_FALSE(account->lost);
 }
 
 TEST_F(FirebaseManagerTest, ProviderSignInResults) {

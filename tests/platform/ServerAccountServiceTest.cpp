@@ -16,6 +16,7 @@ protected:
         ServerAccountService::Options o;
         o.baseUrl = baseUrl;
         o.accountFile = file;
+        o.firstRetryDelay = 0.05;  // transient failures are retried; not worth seconds here
         return std::make_unique<ServerAccountService>(o);
     }
     // Runs one operation to its completion.
@@ -75,15 +76,42 @@ TEST_F(ServerAccountServiceTest, StolenCopyOfTheAccountFileStopsWorkingOnceTheDe
     ASSERT_TRUE(Run([&](auto done) { device->SignInAnonymously(done); }).IsSuccess());
     std::string copy = m_sDataDir + "/stolen.json";
     std::filesystem::copy_file(device->AccountFile(), copy);
+    // Twice: the token just spent is still taken once for a while, for a device whose answer was lost.
+    ASSERT_TRUE(Run([&](auto done) { device->Refresh(done); }).IsSuccess());
     ASSERT_TRUE(Run([&](auto done) { device->Refresh(done); }).IsSuccess());
 
     auto thief = Make(copy);
     AsyncResult r = Run([&](auto done) { thief->Refresh(done); });
     EXPECT_TRUE(r.IsFaulted);
     EXPECT_FALSE(r.Message.empty());
-    // The refused session is forgotten on that copy.
+    // The refused account is lost on that copy: not used again, and its file is kept until
+    // the player decides, then set aside.
     EXPECT_FALSE(thief->CurrentUserId());
+    EXPECT_TRUE(thief->RememberedAccountLost());
+    EXPECT_TRUE(FileUtil::Exists(copy));
+    thief->DiscardLostAccount();
+    EXPECT_FALSE(thief->RememberedAccountLost());
     EXPECT_FALSE(FileUtil::Exists(copy));
+    EXPECT_TRUE(FileUtil::Exists(copy + ".lost"));
+}
+
+TEST_F(ServerAccountServiceTest, ADamagedAccountFileIsLostNotReplaced) {
+    for (const char* text : {"{not json", "{\"uid\": \"\", \"refreshToken\": \"x\"}", "[]", "{\"uid\": \"u\"}"}) {
+        SCOPED_TRACE(text);
+        const std::string file = m_sDataDir + "/damaged.json";
+        ASSERT_TRUE(FileUtil::WriteAtomic(file, text, 0600));
+        auto service = Make(file);
+        EXPECT_FALSE(service->CurrentUserId());
+        EXPECT_TRUE(service->RememberedAccountLost());
+        EXPECT_TRUE(Run([&](auto done) { service->Refresh(done); }).IsFaulted);
+        EXPECT_EQ(FileUtil::ReadText(file).value_or(""), text);
+        // A sign-in with a provider replaces it, keeping the damaged file beside.
+        ASSERT_TRUE(Run([&](auto done) { service->SignInWithCredential(AccountService::FacebookCredential("carol"), done); }).IsSuccess());
+        EXPECT_FALSE(service->RememberedAccountLost());
+        EXPECT_EQ(FileUtil::ReadText(file + ".lost").value_or(""), text);
+        EXPECT_EQ(service->CurrentProviders(), std::vector<std::string>{"facebook"});
+        std::filesystem::remove(file + ".lost");
+    }
 }
 
 TEST_F(ServerAccountServiceTest, RefreshesAskedTogetherShareOneRotation) {
@@ -232,6 +260,8 @@ TEST_F(ServerAccountServiceTest, TokensAreNeverLogged) {
     Run([&](auto done) { service->SignInAnonymously(done); });
     std::string refresh = Json::parse(FileUtil::ReadText(service->AccountFile()).value_or("{}"))["refreshToken"];
     std::string id = service->IdToken();
+    // Twice, so that the first token is past the service's once-only grace.
+    Run([&](auto done) { service->Refresh(done); });
     Run([&](auto done) { service->Refresh(done); });
     auto thief = Make(m_sDataDir + "/x.json");
     FileUtil::WriteAtomic(m_sDataDir + "/x.json", Json{{"uid", "u"}, {"refreshToken", refresh}}.dump());

@@ -58,18 +58,33 @@ TEST_P(ServerTest, ExpiredIdTokenIsRefusedAndRefreshGivesANewOne) {
 }
 
 TEST_P(ServerTest, RefreshTokensRotateAndAReusedOneRevokesItsFamily) {
+    auto refresh = [&](const Json& token) { return m_Client->PostJson("/auth/refresh", Json{{"refreshToken", token}}); };
     TestAccount a = m_Client->SignUp();
-    Json second = TestClient::Body(m_Client->PostJson("/auth/refresh", Json{{"refreshToken", a.refreshToken}}));
+    Json second = TestClient::Body(refresh(a.refreshToken));
     ASSERT_TRUE(second.contains("refreshToken"));
     EXPECT_NE(second["refreshToken"], a.refreshToken);
-    // The old token again: refused, and the token rotated from it dies with it.
-    EXPECT_EQ(Status(m_Client->PostJson("/auth/refresh", Json{{"refreshToken", a.refreshToken}})), 401);
-    EXPECT_EQ(Status(m_Client->PostJson("/auth/refresh", Json{{"refreshToken", second["refreshToken"]}})), 401);
-    EXPECT_EQ(Status(m_Client->PostJson("/auth/refresh", Json{{"refreshToken", "made-up"}})), 401);
+    // The spent token once more, soon after: taken once (its answer may have been lost), and
+    // the token it had been rotated to dies instead.
+    auto again = refresh(a.refreshToken);
+    ASSERT_EQ(Status(again), 200);
+    Json third = TestClient::Body(again);
+    EXPECT_EQ(third["uid"], a.uid);
+    // A second time: a reuse, refused, and every token rotated from that sign-in dies with it.
+    EXPECT_EQ(Status(refresh(a.refreshToken)), 401);
+    EXPECT_EQ(Status(refresh(third["refreshToken"])), 401);
+    EXPECT_EQ(Status(refresh(second["refreshToken"])), 401);
+    EXPECT_EQ(Status(refresh("made-up")), 401);
     EXPECT_EQ(Status(m_Client->PostJson("/auth/refresh", Json{{"token", 1}})), 400);
-    // Another sign-in is a family of its own and unaffected.
+
+    // Past the grace window a spent token is a reuse at once.
     TestAccount b = m_Client->SignUp();
-    EXPECT_EQ(Status(m_Client->PostJson("/auth/refresh", Json{{"refreshToken", b.refreshToken}})), 200);
+    Json next = TestClient::Body(refresh(b.refreshToken));
+    m_Clock.offsetMs += 301 * 1000;
+    EXPECT_EQ(Status(refresh(b.refreshToken)), 401);
+    EXPECT_EQ(Status(refresh(next["refreshToken"])), 401);
+    // Another sign-in is a family of its own and unaffected.
+    TestAccount c = m_Client->SignUp();
+    EXPECT_EQ(Status(refresh(c.refreshToken)), 200);
 }
 
 TEST_P(ServerTest, ProviderIdentitiesSignInAndLinkToOneAccount) {

@@ -73,9 +73,9 @@ TEST_P(ServerTest, AnalyticsEventsAreAppendedAsJsonLines) {
     TestAccount a = m_Client->SignUp();
     Json event = Json::parse(R"({"name": "StoryStart", "params": [{"NAME": 101}, {"ROUND": 0}]})");
     EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", event, a.idToken)), 200);
-    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"name", "Review"}})), 200);  // signed-out events too
-    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"params", {}}})), 400);
-    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"name", "X"}, {"params", 3}})), 400);
+    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"name", "Review"}}, a.idToken)), 200);
+    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"params", {}}}, a.idToken)), 400);
+    EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", Json{{"name", "X"}, {"params", 3}}, a.idToken)), 400);
     EXPECT_EQ(Status(m_Client->PostJson("/analytics/event", event, "forged")), 401);
 
     std::ifstream in(DataDir() / "analytics.jsonl");
@@ -85,7 +85,8 @@ TEST_P(ServerTest, AnalyticsEventsAreAppendedAsJsonLines) {
     EXPECT_EQ(lines[0]["name"], "StoryStart");
     EXPECT_EQ(lines[0]["uid"], a.uid);
     EXPECT_EQ(lines[0]["params"], event["params"]);
-    EXPECT_EQ(lines[1]["uid"], "");
+    EXPECT_EQ(lines[1]["name"], "Review");
+    EXPECT_EQ(lines[1]["params"], Json::object());
 }
 
 TEST_P(ServerTest, AchievementsCompleteOncePerAccount) {

@@ -37,17 +37,40 @@ TEST_P(StorageTest, RefusedChangesAreNotWrittenAndMissingRecordsStayMissing) {
 }
 
 TEST_P(StorageTest, RefreshTokensExpireAndExpiredOnesAreForgotten) {
+    using Kind = Storage::RefreshUse::Kind;
     ASSERT_TRUE(m_Storage->StoreRefreshToken("h1", "u1", "f1", 1000, 0));
-    EXPECT_EQ(m_Storage->UseRefreshToken("h1", 1000).kind, Storage::RefreshUse::Kind::Unknown);
+    EXPECT_EQ(m_Storage->RotateRefreshToken("h1", "n1", 9000, 1000, 0).kind, Kind::Unknown);
     ASSERT_TRUE(m_Storage->StoreRefreshToken("h0", "u1", "f0", 1500, 0));
-    ASSERT_TRUE(m_Storage->UseRefreshToken("h0", 10).kind == Storage::RefreshUse::Kind::Valid);
+    ASSERT_EQ(m_Storage->RotateRefreshToken("h0", "n0", 1500, 10, 0).kind, Kind::Valid);
     ASSERT_TRUE(m_Storage->StoreRefreshToken("h2", "u1", "f1", 5000, 2000));
-    auto use = m_Storage->UseRefreshToken("h2", 4999);
-    EXPECT_EQ(use.kind, Storage::RefreshUse::Kind::Valid);
+    auto use = m_Storage->RotateRefreshToken("h2", "n2", 9000, 4999, 0);
+    EXPECT_EQ(use.kind, Kind::Valid);
     EXPECT_EQ(use.uid, "u1");
     EXPECT_EQ(use.family, "f1");
+    EXPECT_EQ(use.generation, 0);
     // The spent token that expired is gone now: presenting it is no longer a reuse.
-    EXPECT_EQ(m_Storage->UseRefreshToken("h0", 2500).kind, Storage::RefreshUse::Kind::Unknown);
+    EXPECT_EQ(m_Storage->RotateRefreshToken("h0", "x", 9000, 2500, 0).kind, Kind::Unknown);
+}
+
+TEST_P(StorageTest, RevokingAnAccountRaisesItsGenerationAndEndsItsFamilies) {
+    using Kind = Storage::RefreshUse::Kind;
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("a1", "u1", "fa", 9000, 0));
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("b1", "u1", "fb", 9000, 0));
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("c1", "u2", "fc", 9000, 0));
+    EXPECT_EQ(m_Storage->TokenGeneration("u1"), 0);
+    EXPECT_EQ(m_Storage->RevokeAccount("u1"), 1);
+    EXPECT_EQ(m_Storage->RevokeAccount("u1"), 2);
+    EXPECT_EQ(m_Storage->TokenGeneration("u1"), 2);
+    EXPECT_EQ(m_Storage->TokenGeneration("u2"), 0);
+    EXPECT_EQ(m_Storage->RotateRefreshToken("a1", "a2", 9000, 10, 5000).kind, Kind::Reused);
+    EXPECT_EQ(m_Storage->RotateRefreshToken("b1", "b2", 9000, 10, 5000).kind, Kind::Reused);
+    auto other = m_Storage->RotateRefreshToken("c1", "c2", 9000, 10, 5000);
+    EXPECT_EQ(other.kind, Kind::Valid);
+    // A new sign-in after the revocation carries the new generation.
+    ASSERT_TRUE(m_Storage->StoreRefreshToken("d1", "u1", "fd", 9000, 20));
+    auto fresh = m_Storage->RotateRefreshToken("d1", "d2", 9000, 30, 5000);
+    EXPECT_EQ(fresh.kind, Kind::Valid);
+    EXPECT_EQ(fresh.generation, 2);
 }
 
 // A second writer (the admin commands run as another process) changing the record while an

@@ -32,6 +32,8 @@ public:
     std::vector<std::string> log;  // every call's kind, in order
     int signOuts = 0;
     int ticks = 0;
+    bool lost = false;  // the remembered account cannot be restored
+    std::optional<std::vector<std::string>> providers;
     bool completeOnOtherThread = false;
 
     void CheckDependencies(std::function<void(DependencyStatus)> done) override {
@@ -54,6 +56,9 @@ public:
         idToken.clear();
     }
     void Tick() override { ++ticks; }
+    std::optional<std::vector<std::string>> CurrentProviders() const override { return providers; }
+    bool RememberedAccountLost() const override { return lost; }
+    void DiscardLostAccount() override { lost = false; }
 
     // Completes the oldest pending call; a successful sign-in makes `newUid` current.
     void Complete(const AsyncResult& result, const std::string& newUid = "user-1") {

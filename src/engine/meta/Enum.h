@@ -73,6 +73,14 @@ std::optional<E> EnumParse(std::string_view text) {
     return static_cast<E>(text[0] == '-' ? -v : v);
 }
 
+// As EnumParse, but only a value that is one of the members (what is read from files).
+template <NmEnum E>
+std::optional<E> EnumMember(std::string_view text) {
+    auto e = EnumParse<E>(text);
+    if (!e || !EnumInfoOf<E>().FindByValue(static_cast<int>(*e))) return std::nullopt;
+    return e;
+}
+
 // A value of any enumeration, as notifications carry it: receivers match it by member name.
 struct EnumValue {
     std::string typeName;

@@ -6,6 +6,7 @@
 #include "engine/meta/Json.h"
 
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ std::optional<K> KeyFrom(const std::string& key) {
         if (ec == std::errc() && p == key.data() + key.size()) return v;
         return std::nullopt;
     } else if constexpr (NmEnum<K>) {
-        return EnumParse<K>(key);
+        return EnumMember<K>(key);
     }
 }
 
@@ -90,11 +91,16 @@ bool ReadJson(const Json& j, T& out) {
         if (auto n = NumberOf(j)) { out = static_cast<T>(*n); return true; }
         return false;
     } else if constexpr (NmEnum<T>) {
+        // Only members: a stored 99 for a five-member enumeration keeps the field's default.
         if (j.is_string()) {
-            if (auto e = EnumParse<T>(j.get_ref<const std::string&>())) { out = *e; return true; }
+            if (auto e = EnumMember<T>(j.get_ref<const std::string&>())) { out = *e; return true; }
             return false;
         }
-        if (j.is_number()) { out = static_cast<T>(j.get<int>()); return true; }
+        if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX &&
+            EnumInfoOf<T>().FindByValue(static_cast<int>(j.get<int64_t>()))) {
+            out = static_cast<T>(j.get<int64_t>());
+            return true;
+        }
         return false;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (j.is_string()) { out = j.get<std::string>(); return true; }
