@@ -793,7 +793,7 @@ TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReac
     const USER_DATA& u = DataManager::Instance()->UserData();
     EXPECT_EQ(u.FOLLOWING.INDEX, 0) << "the episode in progress is emptied";
     EXPECT_TRUE(DataManager::Instance()->HasRoundCompleteStory(10));
-    EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(500));
+    EXPECT_FALSE(DataManager::Instance()->HasRoundSelect(500)) << "the retried fatal answer was taken back";
     EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(501));
     EXPECT_FALSE(sm->IsPlay());
 }
