@@ -320,8 +320,7 @@ void NetworkManager::ReqResetMainStory(int _type, Callback _callback) {
     constexpr int kHidden = 91, kHappy = 92, kNormal = 93;
     // The session so far belongs to the round that closes, not to the next one.
     auto sent = std::make_shared<double>(0);
-    auto total = std::make_shared<double>(0);
-    ReqUpdateUserData([_type, sent, total] {
+    ReqUpdateUserData([_type, sent] {
         const USER_DATA& u = DataManager::Instance()->UserData();
         int64_t now = NetworkManager::Instance()->GetCurrentUTCTime();
         Json s;
@@ -335,8 +334,8 @@ void NetworkManager::ReqResetMainStory(int _type, Callback _callback) {
         p["FOLLOWING"] = nullptr;
         p["ROUND"] = nullptr;
         if (_type == kNormal) p["COMPLETE_NORMAL_ENDING_COUNT"] = u.COMPLETE_NORMAL_ENDING_COUNT + 1;
-        *total = TakePlayTime(sent);
-        if (GetHooks().logInfoPlay) GetHooks().logInfoPlay(static_cast<int64_t>(*total), u.ROUND.ConsumeClover, u.ROUND.ConsumeKey);
+        const double played = TakePlayTime(sent);
+        if (GetHooks().logInfoPlay) GetHooks().logInfoPlay(static_cast<int64_t>(played), u.ROUND.ConsumeClover, u.ROUND.ConsumeKey);
         return p;
     }, [_type, _callback, sent] {
         GameManager::Instance()->ReducePlayTime(*sent);
