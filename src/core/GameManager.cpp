@@ -179,8 +179,11 @@ std::vector<std::string> GameManager::Keys() const {
     return keys;
 }
 
+void GameManager::ClearTick() { m_dTickStart = Engine::Get().RealTime(); }
+
+double GameManager::GetTick() const { return Engine::Get().RealTime() - m_dTickStart; }
+
 void GameManager::Update(float dt) {
-    m_fTick += dt;
     m_PlayTime += dt;
     TouchFeedback();
     BackKey();
@@ -211,8 +214,6 @@ void GameManager::BackKey() {
 }
 
 void GameManager::OnApplicationFocus(bool focus) {
-    double now = Engine::Get().RealTime();
-    if (!focus) m_fPauseTime = now;
-    else m_fTick += static_cast<float>(now - m_fPauseTime);
+    // The clock reads real time, so a loop that kept running out of focus counts the gap once.
     m_EventOfApplicationFocus.Invoke(focus);
 }

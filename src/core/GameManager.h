@@ -134,14 +134,20 @@ public:
     Event<bool>::Id AddApplicationFocusEvent(std::function<void(bool)> callback) { return m_EventOfApplicationFocus.Add(std::move(callback)); }
     void RemoveApplicationFocusEvent(Event<bool>::Id id) { m_EventOfApplicationFocus.Remove(id); }
 
-    void ClearTick() { m_fTick = 0; }
-    float GetTick() const { return m_fTick; }
+    // Seconds of real time since the last ClearTick (the server clock's last reading), the
+    // time spent out of focus included once.
+    void ClearTick();
+    double GetTick() const;
     void ClearPlayTime() { m_PlayTime = 0; }
-    float GetPlayTime() const { return m_PlayTime; }
+    // Seconds played, in focus, since the counter was last cleared or reduced.
+    double GetPlayTime() const { return m_PlayTime; }
+    // Takes off time already saved, keeping what was played since.
+    void ReducePlayTime(double seconds) { m_PlayTime = m_PlayTime > seconds ? m_PlayTime - seconds : 0; }
 
     // Registry keys in order (tests, diagnostics).
     std::vector<std::string> Keys() const;
 
+    void OnCreate() override { ClearTick(); }
     void Update(float dt) override;
     void OnApplicationFocus(bool focus) override;
 
@@ -159,9 +165,8 @@ private:
     std::vector<std::pair<std::string, Ref<ZpObject>>> m_Dic;
     Ref<Node> m_TransUIRoot;
     bool m_bCleaning = false;
-    float m_fTick = 0;
-    float m_PlayTime = 0;
-    double m_fPauseTime = 0;
+    double m_dTickStart = 0;
+    double m_PlayTime = 0;
     std::optional<SOUND_EVENT_ON_TOUCH> m_SoundEventOnTouch;
     std::optional<PARTICLE_EVENT_ON_TOUCH> m_ParticleEventOnTouch;
 };

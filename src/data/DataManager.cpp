@@ -260,6 +260,14 @@ int DataManager::GetCompleteEndingCount(int selectType) const {
     if (!m_StoryQueries) return 0;
     std::vector<int> endings, bad;
     int count = 0;
+    if (selectType == kTYPE_SIDE_STORY) {
+        // Side stories are directions, recorded in the round until it closes.
+        std::vector<int> side;
+        for (const auto* list : {&m_UserData.ROUND.COMPLETE_STORY, &m_UserData.SYNTHESIS.COMPLETE_STORY})
+            for (int idx : *list)
+                if (m_StoryQueries->IsSideStory(idx) && !Contains(side, idx)) side.push_back(idx);
+        return static_cast<int>(side.size());
+    }
     for (int idx : m_UserData.SYNTHESIS.COMPLETE_STORY) {
         if (auto row = m_StoryQueries->FindEnding(idx)) {
             if ((selectType != kTYPE_ANY && row->TYPE != selectType) || Contains(endings, row->SCEN_NUMBER)) continue;

@@ -39,6 +39,9 @@ public:
     // Replaces the server record; false (record unchanged) when the text is not a JSON object
     // with PLATFORM_DATA.AOS.
     bool SetServerData(const std::string& json);
+    // The server's clock as a later answer read it (ms since 1970); the current time counts on
+    // from here.
+    void SetServerTime(int64_t dt) { m_ServerData.DT = dt; }
 
     void ParseToRound(const Json* node);
     void ParseToSynthesis(const Json* node);

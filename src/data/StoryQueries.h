@@ -15,4 +15,6 @@ public:
     virtual std::optional<EndingRow> FindEnding(int index) const = 0;
     // The scene number of the bad-ending row with this BAD_INDEX, if there is one.
     virtual std::optional<int> FindBadEndingScene(int badIndex) const = 0;
+    // True when the direction row with this index is a side story.
+    virtual bool IsSideStory(int index) const = 0;
 };

@@ -18,6 +18,9 @@ public:
     const std::vector<std::pair<std::string, std::string>>& GetForm() const { return m_Form; }
     // A request header (the game server's requests carry the account's ID token).
     void AddHeader(std::string _key, std::string _value) { m_ListOfHeader.emplace_back(std::move(_key), std::move(_value)); }
+    // Runs when the queue sends the packet, after every earlier answer has been handled: fields
+    // that depend on the local record are added there.
+    void SetBeforeSend(std::function<void(DownloadTextPacket&)> _callback) { m_BeforeSend = std::move(_callback); }
 
     Routine Execute(std::function<void()> _callback) override;
     void DisposePacket() override;
@@ -26,5 +29,6 @@ private:
     std::vector<std::pair<std::string, std::string>> m_Form;
     std::vector<std::pair<std::string, std::string>> m_ListOfHeader;
     bool m_IsDoNotHideProgress = false;
+    std::function<void(DownloadTextPacket&)> m_BeforeSend;
     OnResultCallback m_ResultCallback;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr const char* kCountry = "Korean";
@@ -157,6 +158,10 @@ void NetworkManager::HandleRefusal(int code) {
 }
 
 void NetworkManager::ReqUpdateUserData(const Json& json, Callback callback, bool overwrite) {
+    ReqUpdateUserData([json] { return json; }, std::move(callback), overwrite);
+}
+
+void NetworkManager::ReqUpdateUserData(PacketBuilder build, Callback callback, bool overwrite) {
     auto packet = std::make_unique<DownloadTextPacket>([callback, overwrite](const std::string& error, const std::string& text) {
         NetworkManager* nm = NetworkManager::Instance();
         if (!error.empty()) {
@@ -174,8 +179,12 @@ void NetworkManager::ReqUpdateUserData(const Json& json, Callback callback, bool
     packet->SetPath(m_sBaseURL + "/reqUpdateUserData");
     AddAuthorization(*packet);
     packet->AddParameter("UUID", FirebaseManager::Instance()->GetUUID());
-    packet->AddParameter("DT", std::to_string(DataManager::Instance()->UserData().DT));
-    packet->AddParameter("PACKET", json.dump());
+    // Counts are absolute: taken from the record as the answers before this one left it, so
+    // a request queued behind another does not send a count the other has changed.
+    packet->SetBeforeSend([build = std::move(build)](DownloadTextPacket& p) {
+        p.AddParameter("DT", std::to_string(DataManager::Instance()->UserData().DT));
+        p.AddParameter("PACKET", build().dump());
+    });
     DownloadManager::Instance()->AddPacket(std::move(packet));
 }
 
@@ -226,31 +235,55 @@ void NetworkManager::ReportKeyAchievements() {
 
 // ---- updates ----
 
+double NetworkManager::TakePlayTime(std::shared_ptr<double> sent) {
+    double session = GameManager::Instance()->GetPlayTime();
+    *sent = session;
+    return static_cast<double>(DataManager::Instance()->UserData().ROUND.PlayTime) + session;
+}
+
+void NetworkManager::ForgetSavedPlayTime(double sent, double total) {
+    // The record keeps whole seconds; the fraction stays in the counter for the next save.
+    GameManager::Instance()->ReducePlayTime(sent - (total - std::floor(total)));
+}
+
 void NetworkManager::SavePlayTime() {
     // The stored login type and a remembered account are there before the start-up's sign-in
     // has fetched the record: without the record there is no play time to add to, nor a token.
     if (DataManager::Instance()->ConfigData().LOGIN_TYPE == kLOGIN_TYPE::None) return;
     if (!DataManager::Instance()->HasUserData() || FirebaseManager::Instance()->GetUUID().empty()) return;
-    Json p;
-    p["ROUND"]["PlayTime"] = static_cast<double>(DataManager::Instance()->UserData().ROUND.PlayTime) + GameManager::Instance()->GetPlayTime();
-    ReqUpdateUserData(p, nullptr, false);
+    auto sent = std::make_shared<double>(0);
+    auto total = std::make_shared<double>(0);
+    ReqUpdateUserData([sent, total] {
+        *total = TakePlayTime(sent);
+        Json p;
+        p["ROUND"]["PlayTime"] = *total;
+        return p;
+    }, [sent, total] {
+        // The round now holds the session so far; the counter goes on from what was not sent.
+        User().ROUND.PlayTime = static_cast<int64_t>(std::floor(*total));
+        ForgetSavedPlayTime(*sent, *total);
+    }, false);
 }
 
 void NetworkManager::ReqInputNickName(const std::string& _nickName, bool _firstInput, Callback _callback) {
-    Json p;
-    p["NICK"] = _nickName;
-    if (!_firstInput)
-        ConvertToConsumeItem(p, CreateJson(Constants::kITEM_KEY, Count(Constants::kITEM_KEY) -
-                                                                       DataManager::Instance()->GetValue(Constants::kIVALUE_EXCHANGE_NICK_PRICE)));
-    ReqUpdateUserData(p, std::move(_callback), true);
+    ReqUpdateUserData([_nickName, _firstInput] {
+        Json p;
+        p["NICK"] = _nickName;
+        if (!_firstInput)
+            ConvertToConsumeItem(p, CreateJson(Constants::kITEM_KEY, Count(Constants::kITEM_KEY) -
+                                                                           DataManager::Instance()->GetValue(Constants::kIVALUE_EXCHANGE_NICK_PRICE)));
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqBuySelect(int _selectIndex, int _useItemCode, int _useItemQty, Callback _callback) {
-    Json p = Json::object();
-    Json items = CreateJson(_selectIndex, 1);
-    if (_useItemCode != 0) items[std::to_string(_useItemCode)] = Count(_useItemCode) - _useItemQty;
-    ConvertToConsumeItem(p, items);
-    ReqUpdateUserData(p, std::move(_callback), true);
+    ReqUpdateUserData([_selectIndex, _useItemCode, _useItemQty] {
+        Json p = Json::object();
+        Json items = CreateJson(_selectIndex, 1);
+        if (_useItemCode != 0) items[std::to_string(_useItemCode)] = Count(_useItemCode) - _useItemQty;
+        ConvertToConsumeItem(p, items);
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqSaveStoryData(const FOLLOWING_DATA& _data, Callback _callback) {
@@ -288,21 +321,27 @@ void NetworkManager::ReqFinishStory(int _nextScenNumber, Callback _callback) {
 
 void NetworkManager::ReqResetMainStory(int _type, Callback _callback) {
     constexpr int kHidden = 91, kHappy = 92, kNormal = 93;
-    const USER_DATA& u = DataManager::Instance()->UserData();
-    int64_t now = GetCurrentUTCTime();
-    Json s;
-    s["COMPLETE_COUNT"] = u.SYNTHESIS.COMPLETE_COUNT + 1;
-    if (!u.ROUND.COMPLETE_STORY.empty())
-        if (auto m = IndexMap({&u.ROUND.COMPLETE_STORY, &u.FOLLOWING.COMPLETE_STORY}, now)) s["COMPLETE_STORY"] = *m;
-    if (auto m = IndexMap({&u.ROUND.CUT_SCENE, &u.FOLLOWING.CUT_SCENE}, now)) s["CUT_SCENE"] = *m;
-    if (auto m = IndexMap({&u.ROUND.SELECT, &u.FOLLOWING.SELECT}, now)) s["SELECT"] = *m;
-    Json p;
-    p["SYNTHESIS"] = s;
-    p["FOLLOWING"] = nullptr;
-    p["ROUND"] = nullptr;
-    if (_type == kNormal) p["COMPLETE_NORMAL_ENDING_COUNT"] = u.COMPLETE_NORMAL_ENDING_COUNT + 1;
-    if (GetHooks().logInfoPlay) GetHooks().logInfoPlay(u.ROUND.PlayTime, u.ROUND.ConsumeClover, u.ROUND.ConsumeKey);
-    ReqUpdateUserData(p, [_type, _callback] {
+    // The session so far belongs to the round that closes, not to the next one.
+    auto sent = std::make_shared<double>(0);
+    ReqUpdateUserData([_type, sent] {
+        const USER_DATA& u = DataManager::Instance()->UserData();
+        int64_t now = NetworkManager::Instance()->GetCurrentUTCTime();
+        Json s;
+        s["COMPLETE_COUNT"] = u.SYNTHESIS.COMPLETE_COUNT + 1;
+        if (!u.ROUND.COMPLETE_STORY.empty())
+            if (auto m = IndexMap({&u.ROUND.COMPLETE_STORY, &u.FOLLOWING.COMPLETE_STORY}, now)) s["COMPLETE_STORY"] = *m;
+        if (auto m = IndexMap({&u.ROUND.CUT_SCENE, &u.FOLLOWING.CUT_SCENE}, now)) s["CUT_SCENE"] = *m;
+        if (auto m = IndexMap({&u.ROUND.SELECT, &u.FOLLOWING.SELECT}, now)) s["SELECT"] = *m;
+        Json p;
+        p["SYNTHESIS"] = s;
+        p["FOLLOWING"] = nullptr;
+        p["ROUND"] = nullptr;
+        if (_type == kNormal) p["COMPLETE_NORMAL_ENDING_COUNT"] = u.COMPLETE_NORMAL_ENDING_COUNT + 1;
+        const double played = TakePlayTime(sent);
+        if (GetHooks().logInfoPlay) GetHooks().logInfoPlay(static_cast<int64_t>(played), u.ROUND.ConsumeClover, u.ROUND.ConsumeKey);
+        return p;
+    }, [_type, _callback, sent] {
+        GameManager::Instance()->ReducePlayTime(*sent);
         auto& report = GetHooks().reportAchievement;
         if (report) {
             if (_type == kHidden) report(kACHIEVEMENT::PerfectResult);
@@ -335,13 +374,18 @@ void NetworkManager::ReqFinishSideStory(int _index, Callback _callback) {
     }, true);
 }
 
-void NetworkManager::ReqBadEnding(int _badIndex, Callback _callback) {
-    Json p;
-    p["ROUND"]["COMPLETE_STORY"] = Json::object();
-    AddJson(p["ROUND"]["COMPLETE_STORY"], _badIndex, GetCurrentUTCTime());
-    p["FOLLOWING"] = {{"BAD_INDEX", 0}, {"BAD_SCRIPT_INDEX", 0}};
-    p["COMPLETE_BAD_ENDING_COUNT"] = DataManager::Instance()->UserData().COMPLETE_BAD_ENDING_COUNT + 1;
-    ReqUpdateUserData(p, [_callback] {
+void NetworkManager::ReqBadEnding(int _badIndex, Callback _callback, std::vector<int> _dropSelects) {
+    int64_t now = GetCurrentUTCTime();
+    ReqUpdateUserData([_badIndex, _dropSelects, now] {
+        Json p;
+        p["ROUND"]["COMPLETE_STORY"] = Json::object();
+        AddJson(p["ROUND"]["COMPLETE_STORY"], _badIndex, now);
+        p["FOLLOWING"] = {{"BAD_INDEX", 0}, {"BAD_SCRIPT_INDEX", 0}};
+        for (int index : _dropSelects)
+            if (index != 0) p["FOLLOWING"]["SELECT"][std::to_string(index)] = nullptr;
+        p["COMPLETE_BAD_ENDING_COUNT"] = DataManager::Instance()->UserData().COMPLETE_BAD_ENDING_COUNT + 1;
+        return p;
+    }, [_callback] {
         if (auto& report = GetHooks().reportAchievement) {
             int b = DataManager::Instance()->UserData().COMPLETE_BAD_ENDING_COUNT;
             if (b == 3) report(kACHIEVEMENT::WrongChoice_1);
@@ -359,50 +403,63 @@ void NetworkManager::ReqBadEnding(int _badIndex, Callback _callback) {
 }
 
 void NetworkManager::ReqStartInvestigation(const INVESTIGATION_REWARD_DATA& _data, Callback _callback) {
-    const USER_DATA& u = DataManager::Instance()->UserData();
-    Json p;
-    p["INVESTIGATION_QTY"] = u.INVESTIGATION_QTY + 1;
-    p["INVESTIGATION_DT"] = std::to_string(GetCurrentUTCTime());
-    ConvertToConsumeItem(p, CreateJson(_data.REWARD.INDEX, Count(_data.REWARD.INDEX) + _data.REWARD.QTY));
-    ReqUpdateUserData(p, [_callback] {
+    int64_t now = GetCurrentUTCTime();
+    const int code = _data.REWARD.INDEX, qty = _data.REWARD.QTY;
+    ReqUpdateUserData([now, code, qty] {
+        Json p;
+        p["INVESTIGATION_QTY"] = DataManager::Instance()->UserData().INVESTIGATION_QTY + 1;
+        p["INVESTIGATION_DT"] = std::to_string(now);
+        ConvertToConsumeItem(p, CreateJson(code, Count(code) + qty));
+        return p;
+    }, [_callback] {
         GameManager::Instance()->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateClover", 0));
         if (_callback) _callback();
     }, true);
 }
 
 void NetworkManager::ReqBuySideStory(int _index, int _price, Callback _callback) {
-    Json p;
-    p["SIDE_STORY"] = Json::object();
-    AddJson(p["SIDE_STORY"], _index, GetCurrentUTCTime());
-    ConvertToConsumeItem(p, CreateJson(Constants::kITEM_KEY, Count(Constants::kITEM_KEY) - _price));
-    ReqUpdateUserData(p, std::move(_callback), true);
+    int64_t now = GetCurrentUTCTime();
+    ReqUpdateUserData([_index, _price, now] {
+        Json p;
+        p["SIDE_STORY"] = Json::object();
+        AddJson(p["SIDE_STORY"], _index, now);
+        ConvertToConsumeItem(p, CreateJson(Constants::kITEM_KEY, Count(Constants::kITEM_KEY) - _price));
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqSharedReward(bool _twitter, int _index, int _itemCode, int _qty, Callback _callback) {
-    Json p;
-    const char* key = _twitter ? "TWITTER_SHARED" : "FACEBOOK_SHARED";
-    p[key] = Json::object();
-    AddJson(p[key], _index, GetCurrentUTCTime());
-    ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _qty));
-    ReqUpdateUserData(p, std::move(_callback), true);
+    int64_t now = GetCurrentUTCTime();
+    ReqUpdateUserData([_twitter, _index, _itemCode, _qty, now] {
+        Json p;
+        const char* key = _twitter ? "TWITTER_SHARED" : "FACEBOOK_SHARED";
+        p[key] = Json::object();
+        AddJson(p[key], _index, now);
+        ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _qty));
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqOfferwallReward(int _itemCode, int _qty) { ReqLinkReward(_itemCode, _qty, nullptr); }
 
 void NetworkManager::ReqLinkReward(int _itemCode, int _qty, Callback _callback) {
-    Json p = Json::object();
-    ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _qty));
-    ReqUpdateUserData(p, std::move(_callback), true);
+    ReqUpdateUserData([_itemCode, _qty] {
+        Json p = Json::object();
+        ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _qty));
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqImageSelectTutorial() {
     const USER_DATA& u = DataManager::Instance()->UserData();
     if (u.TUTORIAL != 0) return;
-    Json p;
-    p["TUTORIAL"] = u.TUTORIAL + 1;
-    ConvertToConsumeItem(p, CreateJson(Constants::kITEM_CLOVER, Count(Constants::kITEM_CLOVER) +
-                                                                    DataManager::Instance()->GetValue(Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD)));
-    ReqUpdateUserData(p, [] {
+    ReqUpdateUserData([] {
+        Json p;
+        p["TUTORIAL"] = DataManager::Instance()->UserData().TUTORIAL + 1;
+        ConvertToConsumeItem(p, CreateJson(Constants::kITEM_CLOVER, Count(Constants::kITEM_CLOVER) +
+                                                                        DataManager::Instance()->GetValue(Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD)));
+        return p;
+    }, [] {
         if (UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>()) {
             popup->UpdateUI(51021, true);
             popup->UpdateConfirmButton(Constants::kTEXT_CONFIRM, false, nullptr);
@@ -412,10 +469,13 @@ void NetworkManager::ReqImageSelectTutorial() {
 
 void NetworkManager::ReqCrossPromotionReward(const std::string& _escapedScheme, const std::string& _scheme, int _itemCode, int _itemQty,
                                              Callback callback) {
-    Json p;
-    p["CROSS_PROMOTION"] = {{_escapedScheme, GetCurrentUTCTime()}};
-    ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _itemQty));
-    ReqUpdateUserData(p, [_escapedScheme, callback] {
+    int64_t now = GetCurrentUTCTime();
+    ReqUpdateUserData([_escapedScheme, _itemCode, _itemQty, now] {
+        Json p;
+        p["CROSS_PROMOTION"] = {{_escapedScheme, now}};
+        ConvertToConsumeItem(p, CreateJson(_itemCode, Count(_itemCode) + _itemQty));
+        return p;
+    }, [_escapedScheme, callback] {
         // The rewarded list holds escaped names, as the server's keys are.
         Json one = {{_escapedScheme, 0}};
         if (GetHooks().addCrossPromotionRewarded) GetHooks().addCrossPromotionRewarded(&one);
@@ -482,10 +542,12 @@ void NetworkManager::ReqObtainMail(const std::vector<MAIL_DATA>& _mails, const s
         if (m.OPEN_DT == 0) entry["OPEN_DT"] = now;
         p["MAIL"][std::to_string(m.MAIL_ID)] = entry;
     }
-    Json items = Json::object();
-    for (const auto& [code, qty] : _reward) items[std::to_string(code)] = Count(code) + qty;
-    ConvertToConsumeItem(p, items);
-    ReqUpdateUserData(p, std::move(_callback), true);
+    ReqUpdateUserData([p, _reward]() mutable {
+        Json items = Json::object();
+        for (const auto& [code, qty] : _reward) items[std::to_string(code)] = Count(code) + qty;
+        ConvertToConsumeItem(p, items);
+        return p;
+    }, std::move(_callback), true);
 }
 
 void NetworkManager::ReqDeleteMail(const std::vector<MAIL_DATA>& _mails, Callback _callback) {
@@ -553,6 +615,11 @@ void NetworkManager::ReqGetAll(int state) {
             return;
         }
         DataManager::Instance()->SetAutoLogin(NetworkManager::Instance()->SignedInLoginType());
+        // The record's stamp is the server's clock at this answer: the clock starts over from it.
+        if (int64_t dt = DataManager::Instance()->UserData().DT; dt > 0) {
+            DataManager::Instance()->SetServerTime(dt);
+            gm->ClearTick();
+        }
         gm->ClearPlayTime();
         gm->NotifyTypeName("UITitle", EnumValue("kNOTIFY", "SignInSuccess", 0));
     });

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,10 @@ public:
     double GetMailRemainTime(const MAIL_DATA& data) const;
     float GetInvestigationRemainTime() const;
 
+    // Builds the PACKET when the queue sends it, from the record as earlier answers left it.
+    using PacketBuilder = std::function<Json()>;
     void ReqUpdateUserData(const Json& json, Callback callback, bool overwrite);
+    void ReqUpdateUserData(PacketBuilder build, Callback callback, bool overwrite);
     void ResUpdateUserData(const std::string& _result);
 
     void SavePlayTime();
@@ -63,7 +67,9 @@ public:
     // _type: the finished ending's story type.
     void ReqResetMainStory(int _type, Callback _callback);
     void ReqFinishSideStory(int _index, Callback _callback);
-    void ReqBadEnding(int _badIndex, Callback _callback);
+    // _dropSelects: recorded answers the reader takes back (a retry goes back before the
+    // fatal choice), removed from the story record on the server too.
+    void ReqBadEnding(int _badIndex, Callback _callback, std::vector<int> _dropSelects = {});
     void ReqStartInvestigation(const INVESTIGATION_REWARD_DATA& _data, Callback _callback);
     void ReqBuySideStory(int _index, int _price, Callback _callback);
     void ReqSharedReward(bool _twitter, int _index, int _itemCode, int _qty, Callback _callback);
@@ -97,6 +103,10 @@ private:
     void AddAuthorization(class DownloadTextPacket& packet) const;
     void HandleRefusal(int code);
     bool IsMailAlive(const MAIL_DATA& m, int64_t now) const;
+    // The round's play time with the session counted so far (stored in `sent`), and what to
+    // take off the session counter once such a total is saved.
+    static double TakePlayTime(std::shared_ptr<double> sent);
+    static void ForgetSavedPlayTime(double sent, double total);
     void ReportKeyAchievements();
 
     kLOGIN_TYPE m_LoginType = kLOGIN_TYPE::None;

@@ -5,6 +5,8 @@
 #include "net/DownloadTextPacket.h"
 #include "net/WWWGetPacket.h"
 
+#include <utility>
+
 namespace {
 // One step per frame until the transfer completes or fails; the body is handed over only on
 // completion, never a partial one.
@@ -55,6 +57,7 @@ std::string DownloadTextPacket::EncodeForm() const {
 }
 
 Routine DownloadTextPacket::Execute(std::function<void()> _callback) {
+    if (auto before = std::exchange(m_BeforeSend, nullptr)) before(*this);
     HttpRequest::Options o;
     o.method = "POST";
     o.url = m_sPath;
@@ -66,6 +69,7 @@ Routine DownloadTextPacket::Execute(std::function<void()> _callback) {
 
 void DownloadTextPacket::DisposePacket() {
     DownloadBasedPacket::DisposePacket();
+    m_BeforeSend = nullptr;
     m_ResultCallback = nullptr;
 }
 

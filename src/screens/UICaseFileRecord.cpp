@@ -63,10 +63,17 @@ void UICaseFileRecord::Initialization() {
 }
 
 void UICaseFileRecord::UpdateCount() {
+    // The slots that show unlocked, this round's included, so the header and the slots agree.
+    ScriptManager* sm = ScriptManager::Instance();
+    DataManager* dm = DataManager::Instance();
+    int done = 0;
+    for (const auto& e : OnePerScene(sm->EndingSeqList(), [](const ENDING_SEQ_DATA& e) { return e.INDEX; }))
+        done += dm->HasCompleteStory(e.INDEX) ? 1 : 0;
+    for (const auto& b : OnePerScene(sm->BadEndingSeqList(), [](const BAD_ENDING_DATA& b) { return b.BAD_INDEX; }))
+        done += dm->HasCompleteStory(b.BAD_INDEX) ? 1 : 0;
     if (UILabel* l = m_LabelOfCount.Get())
         l->SetText(MailText::Format(TextManager::Instance()->GetBundleText(623001),
-                                    {std::to_string(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_ANY)),
-                                     std::to_string(ScriptManager::Instance()->GetEndingCount())}));
+                                    {std::to_string(done), std::to_string(sm->GetEndingCount())}));
 }
 
 void UICaseFileRecord::ShowTab(kTAB _tab) {

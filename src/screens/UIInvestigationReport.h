@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ZpLayer.h"
+#include "data/records/Constants.h"
 #include "data/records/TableRecords.h"
 
 #include <vector>
@@ -13,7 +14,7 @@ class UIInvestigationReportReward;
 class UIInvestigationReport : public ZpLayer {
     NM_TYPE(UIInvestigationReport)
 public:
-    static constexpr int kMAX_REWARD_COUNT = 5;
+    static constexpr int kMAX_REWARD_COUNT = Constants::kINVESTIGATION_STEP_COUNT;
     static constexpr float kREWARD_WIDTH = 90.0f;
 
     void Initialization() override;

@@ -34,6 +34,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 void PushManager::AddLocalPush() {
     for (const auto& r : kREMINDERS) AddLocalPush(r.id, BundleText(r.text), r.delay);
 
+    // After the last step the cool-down still runs, but there is nothing left to take.
+    if (DataManager::Instance()->UserData().INVESTIGATION_QTY >= Constants::kINVESTIGATION_STEP_COUNT) return;
     float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : NetworkManager::Instance()->GetInvestigationRemainTime();
     if (!(remain > 0)) return;
     std::string body = BundleText(kTEXT_INVESTIGATION_FIRST + Random::Range(0, 4));

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 NM_REGISTER_COMPONENT(ScriptManager);
 
@@ -61,6 +62,8 @@ std::vector<T> LoadTableOrEmpty(const std::string& folder, const std::string& fi
 }
 
 bool IsEndingType(int type) { return ScriptManager::IsEnding(type); }
+// Side stories share the direction table but are played only from their own screen.
+bool IsSideStoryRow(const DIRECTION_SEQ_DATA& d) { return d.TYPE == static_cast<int>(ScriptManager::kTYPE::SideStory); }
 }  // namespace
 
 ScriptManager::Hooks& ScriptManager::GetHooks() {
@@ -180,6 +183,7 @@ void ScriptManager::ShowContentFault() {
 void ScriptManager::PlayGame(bool _linkStory, int _index) {
     m_bPause = false;
     m_bFinishing = false;
+    m_bFromBeginning = !_linkStory && _index == 0;
     SoundManager::Instance()->StopBGM(true);
     if (_linkStory) {
         Play();
@@ -231,7 +235,7 @@ bool ScriptManager::PlayMainStory() {
     int mainIndex = dm->UserData().ROUND.MAIN_INDEX;
     const DIRECTION_SEQ_DATA* chosen = nullptr;
     for (const auto& d : m_ListOfDirectionSeq) {
-        if (d.SCEN_NUMBER != mainIndex) continue;
+        if (d.SCEN_NUMBER != mainIndex || IsSideStoryRow(d)) continue;
         if (d.NEED_TYPE == static_cast<int>(kNEED_TYPE::None)) {
             if (!chosen) chosen = &d;
             continue;
@@ -307,6 +311,7 @@ bool ScriptManager::PlaySideStory(int _index) {
     int saved = side.INDEX == _index ? side.SCRIPT_INDEX : 0;
     if (saved != 0) {
         m_bPause = false;
+        m_bFromBeginning = false;
         PlayFollowing(saved);
         GameManager* gm = GameManager::Instance();
         if (!gm->HasKey<UIScriptOption>()) gm->Push<UIScriptOption>(Constants::kPREFAB_UI_SCRIPT_OPTION);
@@ -435,7 +440,9 @@ bool ScriptManager::OnTouchIgnore() {
 }
 
 void ScriptManager::OnPlay() {
-    if (DataManager::Instance()->UserData().FOLLOWING.INDEX == 0)
+    // A story starting from its first line: not a resume or a retry, not a direction that
+    // carries on the episode before it, and not a side story.
+    if (std::exchange(m_bFromBeginning, false) && m_Type != kTYPE::SideStory && DataManager::Instance()->UserData().FOLLOWING.INDEX == 0)
         if (auto& start = GetHooks().storyStart) start(GetCurrentDirectionIndex());
     ReleaseFocus();
     Ref<ScriptManager> self(this);
@@ -472,17 +479,32 @@ void ScriptManager::CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLi
         acc.BG = _srcData.BG;
         _dstData.hasBG = true;
     }
-    if (acc.CUT_SCENE.IsEmpty() || _srcData.CUT_SCENE.CUT_CHECK != 1) {
+    // As the cut-scene layer plays it: a line without a cut scene takes down one marked for
+    // removal and keeps any other; a line with one shows its picture (a new one replaces the
+    // standing one) at its place, with its own removal mark.
+    const VN_CUTSCENE_DATA& cut = _srcData.CUT_SCENE;
+    if (cut.IsEmpty()) {
         if (acc.CUT_SCENE.CUT_CHECK == 1) acc.CUT_SCENE.Clear();
-        else if (acc.CUT_SCENE.IsEmpty()) acc.CUT_SCENE = _srcData.CUT_SCENE;
     } else {
-        acc.CUT_SCENE.Clear();
+        if (cut.CUT_NAME != 0) acc.CUT_SCENE.CUT_NAME = cut.CUT_NAME;
+        acc.CUT_SCENE.CUT_X = cut.CUT_X;
+        acc.CUT_SCENE.CUT_Y = cut.CUT_Y;
+        acc.CUT_SCENE.CUT_CHECK = cut.CUT_CHECK;
     }
     acc.TEXT = _srcData.TEXT;
     acc.CHARACTER = _srcData.CHARACTER;
     acc.SELECT_CODE = _srcData.SELECT_CODE;
     _dstData.hasText = _dstData.hasCharacter = true;
     if (_srcData.INDEX != m_nIndex) AddLog(_srcData.CHARACTER.CHAR_CODE, GetScript(_srcData.INDEX));
+}
+
+int ScriptManager::ChosenLabel(int _selectCode) const {
+    const USER_DATA& u = DataManager::Instance()->UserData();
+    const std::vector<int>& saved = (m_Type == kTYPE::SideStory ? u.SIDE_FOLLOWING : u.FOLLOWING).SELECT;
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        for (const auto& row : m_ListOfSelectData)
+            if (row.SELECT_CODE == _selectCode && row.SELECT_INDEX == *it) return row.INDEX_BUTTON;
+    return 0;
 }
 
 // ---- the end of a story ----
@@ -584,11 +606,31 @@ void ScriptManager::ShowBadEndingPopup() {
     popup->SetIgnoreBackgroundTouch(true);
 }
 
-void ScriptManager::RetryBadEnding() {
-    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
-    int line = f.BAD_SCRIPT_INDEX;
+std::vector<int> ScriptManager::RecordedAnswers(const std::function<bool(int selectCode)>& _group) const {
+    std::vector<int> answers;
+    for (int index : DataManager::Instance()->UserData().FOLLOWING.SELECT)
+        for (const auto& row : m_ListOfSelectData)
+            if (row.SELECT_INDEX == index && _group(row.SELECT_CODE) && std::find(answers.begin(), answers.end(), index) == answers.end())
+                answers.push_back(index);
+    return answers;
+}
+
+void ScriptManager::TakeBackBadEnding(std::vector<int> _answers, std::function<void()> _then) {
     Ref<ScriptManager> self(this);
-    NetworkManager::Instance()->ReqBadEnding(f.BAD_INDEX, [self, line] {
+    NetworkManager::Instance()->ReqBadEnding(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX, [self, _answers, _then] {
+        auto& selects = DataManager::Instance()->MutableUserData().FOLLOWING.SELECT;
+        std::erase_if(selects, [&](int index) { return std::find(_answers.begin(), _answers.end(), index) != _answers.end(); });
+        if (self.Get() && _then) _then();
+    }, _answers);
+}
+
+void ScriptManager::RetryBadEnding() {
+    int line = DataManager::Instance()->UserData().FOLLOWING.BAD_SCRIPT_INDEX;
+    // The reader goes back to the choice: the answer that led here is no longer taken.
+    const EPISODE_DATA* at = GetEpisodeData(line);
+    const int code = at ? at->SELECT_CODE : 0;
+    Ref<ScriptManager> self(this);
+    TakeBackBadEnding(RecordedAnswers([code](int c) { return code != 0 && c == code; }), [self, line] {
         if (ScriptManager* me = self.Get()) {
             me->ClearLogs();
             me->PlayGame(false, line);
@@ -597,8 +639,12 @@ void ScriptManager::RetryBadEnding() {
 }
 
 void ScriptManager::CancelBadEnding() {
+    // The episode starts over: every answer given in it is open again.
+    std::set<int> codes;
+    for (const auto& [index, line] : m_DicOfEpisodeData)
+        if (line.SELECT_CODE != 0) codes.insert(line.SELECT_CODE);
     Ref<ScriptManager> self(this);
-    NetworkManager::Instance()->ReqBadEnding(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX, [self] {
+    TakeBackBadEnding(RecordedAnswers([&codes](int c) { return codes.count(c) > 0; }), [self] {
         if (ScriptManager* me = self.Get()) me->PlayGame(false, 0);
     });
 }
@@ -680,14 +726,14 @@ std::vector<DIRECTION_SEQ_DATA> ScriptManager::SideStorySeqList() const {
 int ScriptManager::GetStoryType(int _index) const {
     if (_index == 0) return 1;
     for (const auto& d : m_ListOfDirectionSeq)
-        if (d.SCEN_NUMBER == _index) return 2;
+        if (d.SCEN_NUMBER == _index && !IsSideStoryRow(d)) return 2;
     return 0;
 }
 
 int ScriptManager::GetMainStoryNum() const {
     int mainIndex = DataManager::Instance()->UserData().ROUND.MAIN_INDEX;
     for (const auto& d : m_ListOfDirectionSeq)
-        if (d.SCEN_NUMBER == mainIndex) return d.SCEN_NUMBER;
+        if (d.SCEN_NUMBER == mainIndex && !IsSideStoryRow(d)) return d.SCEN_NUMBER;
     Log::WarningOnce("ScriptManager.MainStoryNum", kWhere, "no direction for episode " + std::to_string(mainIndex));
     return 0;
 }
@@ -736,4 +782,10 @@ std::optional<int> ScriptManager::FindBadEndingScene(int badIndex) const {
     for (const auto& b : m_ListOfBadEnding)
         if (b.BAD_INDEX == badIndex) return b.SCEN_NUMBER;
     return std::nullopt;
+}
+
+bool ScriptManager::IsSideStory(int index) const {
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.INDEX == index) return d.TYPE == static_cast<int>(kTYPE::SideStory);
+    return false;
 }

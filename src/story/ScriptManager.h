@@ -85,6 +85,7 @@ public:
     // The player's hooks.
     void UpdateApplicationFocus(bool _active) override;
     void CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLine<EPISODE_DATA>& _dstData) override;
+    int ChosenLabel(int _selectCode) const override;
     void FinishEpisode(bool _giveUp) override;
     void PlayBGM(const std::string& _fileName) override;
     void PlayEffect(const std::string& _fileName) override;
@@ -124,6 +125,7 @@ public:
     bool IsImageSelect(int _index) const override;
     std::optional<EndingRow> FindEnding(int index) const override;
     std::optional<int> FindBadEndingScene(int badIndex) const override;
+    bool IsSideStory(int index) const override;
 
     // The ending earned for these types, in order of preference; null when none qualifies.
     const ENDING_SEQ_DATA* FindEndingFor(std::initializer_list<kTYPE> _types) const;
@@ -142,6 +144,10 @@ private:
     void ShowContentFault();
     void ShowBadEndingPopup();
     void RetryBadEnding();
+    // The main story's recorded answers (each once) of the choice groups `_group` accepts.
+    std::vector<int> RecordedAnswers(const std::function<bool(int selectCode)>& _group) const;
+    // Records the bad ending, takes `_answers` out of the story record, then runs `_then`.
+    void TakeBackBadEnding(std::vector<int> _answers, std::function<void()> _then);
     void CancelBadEnding();
     void OnChangeTopLayer(ZpLayer* top);
     void ApplyCover(bool covered);
@@ -160,6 +166,7 @@ private:
     FOLLOWING_DATA m_ReplayRecord;  // the story record while a replay plays
     bool m_bFinishing = false;  // the end of the current story is being handled
     bool m_bCovered = false;    // as last told to the talk box and the voice
+    bool m_bFromBeginning = false;  // the story being started plays from its first line
     std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
     std::optional<Event<bool>::Id> m_FocusSubscription;
 };

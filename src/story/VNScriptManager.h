@@ -51,6 +51,9 @@ public:
     }
     virtual void OnPlay() {}
     virtual void OnChangedAuto() {}
+    // The label line of the answer the reader took at the choice group, as the saved choices
+    // record it; 0 when none is recorded.
+    virtual int ChosenLabel(int _selectCode) const { return 0; }
 
     kAUTO GetAuto() const override { return m_Auto; }
     void SetAuto(kAUTO value) override {
@@ -115,13 +118,55 @@ public:
         m_bEscapeScript = at && at->ESCAPE == 1;
         m_State = at && at->SCRIPT_TYPE != 0 ? kSTATE::SelectTalk : kSTATE::Talk;
         FollowingLine<TEpisode> acc;
-        for (int k = 1; k <= _index; ++k)
-            if (const TEpisode* line = GetEpisodeData(k)) CheckFollowingData(*line, acc);
+        for (int k : PassedLines(_index)) {
+            if (k < 0) {
+                // The chosen label: play logs it and plays only the branch after it.
+                const TEpisode* label = GetEpisodeData(-k);
+                AddLog(label ? label->CHARACTER.CHAR_CODE : 0, GetScript(-k));
+            } else if (const TEpisode* line = GetEpisodeData(k)) {
+                CheckFollowingData(*line, acc);
+            }
+        }
         UpdateData(acc.line, &acc);
         OnPlay();
     }
 
     bool MoveToNext() { return MoveToNext(m_nIndex + 1, 0); }
+
+    // The lines play went through up to line _index, in order, following the recorded answer
+    // of each choice on the way; a chosen label line appears negated (it is logged, not played).
+    // Where the recorded answers do not lead to _index, every line up to it.
+    std::vector<int> PassedLines(int _index) const {
+        std::vector<int> path, every;
+        for (int k = 1; k <= _index; ++k)
+            if (GetEpisodeData(k)) every.push_back(k);
+        int branch = 0;
+        for (int k = 1; k <= _index;) {
+            const TEpisode* line = GetEpisodeData(k);
+            if (!line) {
+                ++k;
+                continue;
+            }
+            if (branch != 0 && line->SCRIPT_TYPE != branch) {
+                // The chosen branch has ended: play continues at the next common line.
+                branch = 0;
+                while (k <= _index && (!GetEpisodeData(k) || GetEpisodeData(k)->SCRIPT_TYPE != 0)) ++k;
+                continue;
+            }
+            path.push_back(k);
+            int label = line->SELECT_CODE != 0 && k < _index ? ChosenLabel(line->SELECT_CODE) : 0;
+            const TEpisode* labelLine = label > k ? GetEpisodeData(label) : nullptr;
+            if (!labelLine) {
+                ++k;
+                continue;
+            }
+            path.push_back(-label);
+            branch = labelLine->SCRIPT_TYPE;
+            k = label + 1;
+        }
+        if (path.empty() || path.back() != _index) return every;
+        return path;
+    }
 
     bool MoveToNext(int nextIndex, int scriptType) {
         if (m_bEscapeScript) return false;

@@ -251,6 +251,31 @@ TEST_F(GameManagerTest, TickCountsBackgroundTimePlayTimeDoesNot) {
     EXPECT_EQ(gm->GetTick(), 0);
 }
 
+// The clock behind the current time: a loop that keeps running out of focus (a desktop
+// window) counts the gap once, and a second still reads as a second after days of uptime.
+TEST_F(GameManagerTest, TickCountsEachSecondOnceAtAnyUptime) {
+    struct Case {
+        const char* name;
+        double uptime;       // seconds out of focus before the measured second
+        int unfocusedFrames;  // frames the loop runs out of focus (at 60 per second)
+        double expected;
+    };
+    for (Case c : {Case{"a desktop window left for 10 s", 0, 600, 11}, Case{"after 4.5 hours", 16384, 0, 1},
+                   Case{"after a week", 604800, 0, 1}}) {
+        gm->ClearTick();
+        Engine::Get().SetApplicationFocus(false);
+        Engine::Get().AdvanceRealTime(c.uptime);
+        Engine::Get().SetApplicationFocus(true);
+        const double start = gm->GetTick() - c.uptime;
+        EXPECT_NEAR(start, 0, 1e-3) << c.name;
+        Engine::Get().SetApplicationFocus(false);
+        Frames(c.unfocusedFrames);
+        Engine::Get().SetApplicationFocus(true);
+        Frames(60);
+        EXPECT_NEAR(gm->GetTick() - c.uptime - start, c.expected, 1e-3) << c.name;
+    }
+}
+
 TEST_F(GameManagerTest, TouchReleaseShowsPooledParticleAtUIPositionAndPlaysSound) {
     Engine::Get().SetScreenSize({1080, 1920});
     gm->SetDefaultScreenSize(720, 1280);

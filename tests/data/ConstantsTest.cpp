@@ -11,10 +11,10 @@ TEST(ConstantsTest, TemplatePathsAreDistinctAndUnderPrefabsUI) {
         EXPECT_EQ(p->rfind("Prefabs/UI/", 0), 0u) << *p;
         EXPECT_TRUE(seen.insert(*p).second) << "repeated " << *p;
     }
-    EXPECT_EQ(seen.size(), 65u);
+    EXPECT_EQ(seen.size(), 60u);
     EXPECT_EQ(Constants::kPREFAB_UI_LOBBY, "Prefabs/UI/Lobby/UILobby");
     EXPECT_EQ(Constants::kPREFAB_UI_POPUP, "Prefabs/UI/Popup/UIPopup");
-    EXPECT_EQ(Constants::kPREFAB_UI_SIDESTORY, "Prefabs/UI/Sidestory/UISidestory");
+    EXPECT_EQ(Constants::kPREFAB_UI_SIDE_STORY, "Prefabs/UI/SideStory/UISideStory");
     EXPECT_EQ(Constants::kPREFAB_UI_CASE_FILE_BAD_ENDING_SLOT, "Prefabs/UI/CaseFile/UICaseFileRecordBadEndingSlot");
 }
 

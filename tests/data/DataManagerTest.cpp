@@ -20,6 +20,7 @@ public:
         if (badIndex == 8003) return 41;
         return std::nullopt;
     }
+    bool IsSideStory(int index) const override { return index == 201 || index == 202; }
 };
 
 class DataManagerTest : public GameFixture {

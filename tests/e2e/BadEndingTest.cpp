@@ -5,6 +5,8 @@
 
 #include "platform/LocalAdNetwork.h"
 
+#include <algorithm>
+
 namespace {
 using BadEndingTest = ClientFixture;
 }  // namespace
@@ -44,6 +46,17 @@ TEST_F(BadEndingTest, CancelStartsTheEpisodeAgainAndRetryAfterTheVideoReturnsToT
     ASSERT_TRUE(Until([] { return ScriptManager::Instance()->GetState() == ScriptManager::kSTATE::Select; }, 30)) << "top " << TopName();
     EXPECT_EQ(ScriptManager::Instance()->GetCurrentIndex(), fatalLine);
     EXPECT_EQ(ScriptManager::Instance()->GetCurrentDirectionIndex(), 101);
+    // The fatal answer (10121) is taken back; the other answer now taken is the group's only one
+    // in the round.
+    constexpr int kFatal = 10121, kOther = 10122;
+    const std::vector<int>& chosen = DataManager::Instance()->UserData().FOLLOWING.SELECT;
+    EXPECT_EQ(std::count(chosen.begin(), chosen.end(), kFatal), 0) << ::testing::PrintToString(chosen);
+    ASSERT_TRUE(ReadUntil([] { return DataManager::Instance()->UserData().ROUND.MAIN_INDEX == 2; }, 60));
+    ASSERT_TRUE(Idle());
+    Json round = ServerRecord()["ROUND"];
+    EXPECT_TRUE(round["SELECT"].contains(std::to_string(kOther))) << round.dump();
+    EXPECT_FALSE(round["SELECT"].contains(std::to_string(kFatal))) << round.dump();
+    EXPECT_TRUE(round["COMPLETE_STORY"].contains("401")) << "the bad ending itself stays recorded";
 }
 #endif
 

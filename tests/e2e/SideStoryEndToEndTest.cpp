@@ -11,6 +11,7 @@
 #include "net/FirebaseManager.h"
 #include "platform/PlatformServices.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace side_story_test;
@@ -80,6 +81,7 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
     // Ten keys by mail, claimed as the mailbox claims them.
     Admin({"send-mail", "--to", FirebaseManager::Instance()->GetUUID(), "--title", "열쇠 선물", "--reward", "1000:10"});
     SignIn();
+    DataManager::Instance()->SetStoryQueries(ScriptManager::Instance());  // the new record's director, as after a sign-in
     ASSERT_EQ(User().MAIL.size(), 1u);
     bool claimed = false;
     NetworkManager::Instance()->ReqObtainMail(User().MAIL, {{Constants::kITEM_KEY, 10}}, [&] { claimed = true; });
@@ -133,6 +135,8 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
     entry->EndCallback();
     Frames(1);
     ASSERT_TRUE(sm->IsPlay());
+    std::vector<kACHIEVEMENT> achievements;
+    NetworkManager::GetHooks().reportAchievement = [&](kACHIEVEMENT a) { achievements.push_back(a); };
     // Read to the end: the finish reaches the server's round.
     for (int i = 0; i < 200 && sm->IsPlay() && sm->GetCurrentIndex() < 11; ++i) {
         input.Tap(Engine::Get().WorldToScreen({0, 200}));
@@ -144,6 +148,11 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
         return !sm->IsPlay();
     })) << "line " << sm->GetCurrentIndex() << " state " << EnumName(sm->GetState());
     ASSERT_TRUE(PumpUntil([&] { return DataManager::Instance()->HasRoundCompleteStory(201) && Idle(); }));
+    // The first side story read: the first of the side-story achievements, and only it.
+    EXPECT_EQ(DataManager::Instance()->GetCompleteEndingCount(DataManager::kTYPE_SIDE_STORY), 1);
+    EXPECT_EQ(std::count(achievements.begin(), achievements.end(), kACHIEVEMENT::HiddenStory_1), 1);
+    EXPECT_EQ(std::count(achievements.begin(), achievements.end(), kACHIEVEMENT::HiddenStory_2), 0);
+    NetworkManager::GetHooks().reportAchievement = nullptr;
     rec = ServerRecord();
     EXPECT_TRUE(rec["ROUND"]["COMPLETE_STORY"].contains("201")) << rec["ROUND"].dump();
     EXPECT_TRUE(!rec.contains("SIDE_FOLLOWING") || rec["SIDE_FOLLOWING"].is_null() || rec["SIDE_FOLLOWING"].value("INDEX", 0) == 0);

@@ -8,6 +8,7 @@
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
 #include "platform/PlatformServices.h"
+#include "support/AdminCommand.h"
 #include "support/GameServerFixture.h"
 
 #include "engine/HttpRequest.h"
@@ -222,6 +223,85 @@ TEST_F(NetworkManagerTest, SavePlayTimeNeedsASignIn) {
     EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 1u);
     Engine::Get().SetApplicationFocus(true);
     Idle();
+}
+
+// A reward granted while a purchase is still on its way counts from the purchase's answer,
+// so neither undoes the other.
+TEST_F(NetworkManagerTest, RequestsQueuedTogetherEachCountFromTheAnswerBefore) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    bool done = false;
+    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 20, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    int answered = 0;
+    NetworkManager::Instance()->ReqBuySelect(10122, Constants::kITEM_CLOVER, 7, [&] { ++answered; });
+    NetworkManager::Instance()->ReqOfferwallReward(Constants::kITEM_CLOVER, 5);
+    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 2, [&] { ++answered; });
+    NetworkManager::Instance()->ReqBuySideStory(201, 1, [&] { ++answered; });
+    ASSERT_TRUE(Until([&] { return answered == 3; }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 20 - 7 + 5);
+    EXPECT_EQ(dm->GetConsumeItemCount(Constants::kITEM_CLOVER), 7);
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_KEY), 1);
+    EXPECT_EQ(dm->GetItemCount(10122), 1);
+    Json record = ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID());
+    EXPECT_EQ(record["ITEM"]["2000"], 18) << record.dump();
+    EXPECT_EQ(record["CONSUME_ITEM"]["2000"], 7);
+    EXPECT_EQ(record["ROUND"]["ConsumeClover"], 7);
+    EXPECT_EQ(record["ITEM"]["1000"], 1);
+}
+
+// Each save adds only the time played since the one before, whatever answers carried the
+// round in between, and the time of a round that closes never reaches the next one.
+TEST_F(NetworkManagerTest, PlayTimeIsSavedOnceAndStaysWithItsRound) {
+    SignInGuest();
+    const double signedIn = Engine::Get().Time();
+    NetworkManager::Instance()->Initialization();
+    auto serverPlayTime = [this] {
+        Json r = ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID());
+        return r["ROUND"].is_object() ? r["ROUND"]["PlayTime"].get<double>() : -1.0;
+    };
+    auto save = [this] {
+        const double at = Engine::Get().Time();
+        Engine::Get().SetApplicationFocus(false);
+        Engine::Get().SetApplicationFocus(true);
+        EXPECT_TRUE(Idle());
+        return at;
+    };
+    Frames(600);
+    double at = save();
+    EXPECT_NEAR(serverPlayTime(), at - signedIn, 0.5);
+    // An answer that carries the whole round, play time included.
+    bool done = false;
+    NetworkManager::Instance()->ReqFinishStory(1, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    Frames(600);
+    at = save();
+    EXPECT_NEAR(serverPlayTime(), at - signedIn, 0.5);
+    Frames(300);
+    done = false;
+    const double closed = Engine::Get().Time();
+    NetworkManager::Instance()->ReqResetMainStory(93, [&] { done = true; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    Frames(120);
+    at = save();
+    EXPECT_NEAR(serverPlayTime(), at - closed, 0.5) << "only the new round's time";
+}
+
+// The client clock starts over from the server's clock with each record it is given.
+TEST_F(NetworkManagerTest, SignInSetsTheClockToTheServersTime) {
+    SignInGuest();
+    Engine::Get().SetApplicationFocus(false);
+    Engine::Get().AdvanceRealTime(3 * 86400);  // days in the background
+    Engine::Get().SetApplicationFocus(true);
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    EXPECT_GT(NetworkManager::Instance()->GetCurrentUTCTime() - now(), 86400000);
+    NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);
+    const int64_t before = DataManager::Instance()->UserData().DT;
+    ASSERT_TRUE(Until([&] { return DataManager::Instance()->UserData().DT != before; }));
+    EXPECT_NEAR(static_cast<double>(NetworkManager::Instance()->GetCurrentUTCTime() - now()), 0.0, 5000.0);
 }
 
 TEST(NetworkClockTest, CurrentTimeIsTheServerClockInEveryTimeZone) {

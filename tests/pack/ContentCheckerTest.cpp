@@ -120,8 +120,6 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/DIRECTION_SEQ.json", 4, "unlocks with happy ending 11, which does not exist"},
     {"SideStoryNeverUnlocks", [](PackTree& t) { t.Row("Scripts/DIRECTION_SEQ.json", "INDEX", 5)["NEED_TYPE"] = 9; },
      "Scripts/DIRECTION_SEQ.json", 4, "has NEED_TYPE 9 and never unlocks"},
-    {"SideStoryTakesAnEpisodeNumber", [](PackTree& t) { t.Row("Scripts/DIRECTION_SEQ.json", "INDEX", 5)["SCEN_NUMBER"] = 1; t.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 631001}, {"STRING", "x"}}); t.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 632001}, {"STRING", "x"}}); },
-     "Scripts/DIRECTION_SEQ.json", 4, "an episode number the main story passes"},
     {"PictureChoiceWithThreeRows", [](PackTree& t) { for (auto& r : t.Rows("Scripts/SELECT.json")) r["IMAGE"] = "IMG"; },
      "Scripts/SELECT.json", 2, "picture choice 1 has 3 rows"},
     {"PaidChoiceIsAnItemCode", [](PackTree& t) { auto& s = t.Row("Scripts/SELECT.json", "SELECT_INDEX", 103); s["SELECT_INDEX"] = 2000; s["QTY"] = 3; },
@@ -160,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(ContentChecker, BrokenTreeTest, testing::ValuesIn(kBrok
 
 TEST(ContentChecker, BaseTreeHasNoProblems) {
     PackTree tree;
+    Diagnostics d = CheckTree(tree);
+    EXPECT_TRUE(d.Empty()) << Describe(d);
+}
+
+// The game never plays a side story as an episode, so sharing an episode's number is harmless.
+TEST(ContentChecker, SideStoryWithAnEpisodeNumberIsFine) {
+    PackTree tree;
+    tree.Row("Scripts/DIRECTION_SEQ.json", "INDEX", 5)["SCEN_NUMBER"] = 1;
+    tree.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 631001}, {"STRING", "x"}});
+    tree.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 632001}, {"STRING", "x"}});
     Diagnostics d = CheckTree(tree);
     EXPECT_TRUE(d.Empty()) << Describe(d);
 }

@@ -225,19 +225,22 @@ TEST_F(UICaseFileTest, RenameAsksAtTheValueTablePriceAndOpensTheNicknameScreen) 
 
 TEST_F(UICaseFileTest, OneSlotPerSceneNumberShowsTheReachedEndingOfThatNumber) {
     // Endings 304 and 305 share scene number 4; bad endings 403 and 404 share number 3.
+    // The count is that of the slots shown unlocked, this round's included.
     struct Case {
         std::vector<int> round, earlier;
         int ending4, badEnding3;
         bool reached;
+        int count;
     };
-    for (const Case& c : {Case{{}, {}, 304, 403, false}, Case{{}, {305, 404}, 305, 404, true}, Case{{305}, {}, 305, 403, true},
-                          Case{{304, 305}, {403, 404}, 304, 403, true}}) {
+    for (const Case& c : {Case{{}, {}, 304, 403, false, 0}, Case{{}, {305, 404}, 305, 404, true, 2}, Case{{305}, {}, 305, 403, true, 1},
+                          Case{{304, 305}, {403, 404}, 304, 403, true, 2}, Case{{403}, {}, 304, 403, false, 1}}) {
         User().ROUND.COMPLETE_STORY = c.round;
         User().SYNTHESIS.COMPLETE_STORY = c.earlier;
         OpenCaseFile();
         Layer<UICaseFile>()->OnBtnRecord();
         UICaseFileRecord* record = Layer<UICaseFileRecord>();
         ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->CountLabel()->GetText(), MailText::Format(Bundle(623001), {std::to_string(c.count), "8"}));
         EXPECT_EQ(record->EndingSlots().size(), 5u);
         UICaseFileRecordEndingSlot* four = SlotNamed(record->EndingSlots(), "04");
         ASSERT_NE(four, nullptr);

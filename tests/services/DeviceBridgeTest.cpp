@@ -162,11 +162,16 @@ TEST_F(DeviceBridgeTest, InvestigationTimeComesFromTheGameServerClock) {
     ASSERT_EQ(Ids("RegistLocalPush"), (std::vector<int32_t>{4000, 4001, 4002, 4003, 5000}));
     EXPECT_NEAR(static_cast<double>(std::get<int64_t>(host->calls.back().args[3])), 5400, 1);
 
-    // Cool-down over: only the four return reminders.
+    // Cool-down over, or the fifth and last step taken: only the four return reminders.
     host->calls.clear();
     DataManager::Instance()->MutableUserData().INVESTIGATION_DT = 1767225600000 - 7200 * 1000;
     PushManager::Instance()->AddLocalPush();
     EXPECT_EQ(Ids("RegistLocalPush"), (std::vector<int32_t>{4000, 4001, 4002, 4003}));
+    host->calls.clear();
+    DataManager::Instance()->MutableUserData().INVESTIGATION_DT = 1767225600000 - 1800 * 1000;
+    DataManager::Instance()->MutableUserData().INVESTIGATION_QTY = 5;
+    PushManager::Instance()->AddLocalPush();
+    EXPECT_EQ(Ids("RegistLocalPush"), (std::vector<int32_t>{4000, 4001, 4002, 4003})) << "nothing left to take";
 }
 
 TEST_F(DeviceBridgeTest, ComingBackCancelsAllFiveIds) {

@@ -289,6 +289,65 @@ TEST_F(ScriptManagerTest, FollowingStoryResumesAtTheSavedLineWithoutEntryPopup) 
     EXPECT_EQ(log, (std::vector<std::string>{"첫 줄", "어느 쪽으로?"}));
 }
 
+// A resume goes through the branch the saved answer chose, as play did, and logs its label.
+TEST_F(ScriptManagerTest, ResumeFoldsOnlyTheBranchTheSavedAnswerChose) {
+    struct Case {
+        std::vector<int> saved;
+        std::vector<std::string> folded;
+    };
+    const Case cases[] = {
+        {{501}, {"첫 줄", "어느 쪽으로?", "오른쪽", "밝은 거리"}},
+        {{500}, {"첫 줄", "어느 쪽으로?", "왼쪽", "어두운 골목"}},
+        {{}, {"첫 줄", "어느 쪽으로?", "왼쪽", "어두운 골목", "오른쪽", "밝은 거리"}},  // nothing recorded: every line
+    };
+    for (const Case& c : cases) {
+        sm->Reset();
+        User().FOLLOWING = {};
+        User().FOLLOWING.INDEX = 20;
+        User().FOLLOWING.TYPE = 2;
+        User().FOLLOWING.SCRIPT_INDEX = 7;
+        User().FOLLOWING.SELECT = c.saved;
+        ASSERT_TRUE(sm->PlayFollowingStory());
+        std::vector<std::string> log;
+        for (const auto& e : sm->GetLog()) log.push_back(e.SCRIPT);
+        ASSERT_GE(log.size(), c.folded.size());
+        log.resize(c.folded.size());  // the talk box may have logged the resume line after them
+        EXPECT_EQ(log, c.folded) << ::testing::PrintToString(c.saved);
+        sm->ClearLogs();
+    }
+}
+
+// Side stories share the direction table but are never an episode of the round.
+TEST_F(ScriptManagerTest, SideStoryRowsNeverPlayAsEpisodes) {
+    User().ROUND.MAIN_INDEX = 60;  // direction 30, a side story, has this number
+    EXPECT_FALSE(sm->PlayMainStory());
+    EXPECT_EQ(sm->GetCurrentDirectionIndex(), 0);
+    EXPECT_EQ(sm->GetStoryType(60), 0);
+    EXPECT_EQ(sm->GetMainStoryNum(), 0);
+    EXPECT_EQ(sm->GetStoryType(1), 2);
+}
+
+// StoryStart goes out for a story played from its first line: not for a resume or a retry,
+// not for a direction a choice carries on, and not for a side story.
+TEST_F(ScriptManagerTest, StoryStartIsReportedOnlyForAStoryPlayedFromItsBeginning) {
+    std::vector<int> starts;
+    ScriptManager::GetHooks().storyStart = [&](int dir) { starts.push_back(dir); };
+    ASSERT_TRUE(sm->PlayMainStory());
+    Enter();
+    EXPECT_EQ(starts, std::vector<int>{10});
+    sm->PlayGame(false, 2);  // a bad ending's retry goes back to the choice line
+    sm->PlayDirection(20);   // the chosen answer's direction follows
+    EXPECT_EQ(starts, std::vector<int>{10});
+    sm->Reset();
+    ASSERT_TRUE(sm->PlaySideStory(30));
+    Enter();
+    EXPECT_EQ(starts, std::vector<int>{10});
+    sm->Reset();
+    ASSERT_TRUE(sm->EndingReplay(201));
+    Enter();
+    EXPECT_EQ(starts, (std::vector<int>{10, 201}));
+}
+
 TEST_F(ScriptManagerTest, PressOnAnOptionBarButtonDoesNotAdvance) {
     ASSERT_TRUE(sm->PlayMainStory());
     Enter();
@@ -393,19 +452,20 @@ TEST_F(ScriptManagerTest, ResumeFoldTakesDownACutSceneMarkedForRemoval) {
         e.CUT_SCENE.CUT_CHECK = cutCheck;
         return e;
     };
+    // Line 3 shows picture 101 without removal mark; line 6 has `cutAt6` with `checkAt6`.
     struct Case {
-        int checkAt6;
+        int cutAt6, checkAt6;
         int expected;
     };
-    for (Case c : {Case{1, 0}, Case{0, 101}}) {
+    for (Case c : {Case{0, 1, 0}, Case{0, 0, 101}, Case{102, 0, 102}, Case{102, 1, 0}}) {
         std::vector<EPISODE_DATA> lines;
-        for (int i = 1; i <= 10; ++i) lines.push_back(line(i, i == 3 ? 101 : 0, i == 6 ? c.checkAt6 : 0));
+        for (int i = 1; i <= 10; ++i) lines.push_back(line(i, i == 3 ? 101 : i == 6 ? c.cutAt6 : 0, i == 6 ? c.checkAt6 : 0));
         sm->SetEpisodeData(lines, {});
         sm->ClearLogs();
         sm->PlayFollowing(10);
         FollowingLine<EPISODE_DATA> acc;
         for (const auto& l : lines) sm->CheckFollowingData(l, acc);
-        EXPECT_EQ(acc.line.CUT_SCENE.CUT_NAME, c.expected) << c.checkAt6;
+        EXPECT_EQ(acc.line.CUT_SCENE.CUT_NAME, c.expected) << c.cutAt6 << " " << c.checkAt6;
         EXPECT_EQ(sm->GetEpisodeData(3)->CUT_SCENE.CUT_NAME, 101) << "the loaded line is untouched";
         EXPECT_EQ(acc.line.SOUND, "");
     }
@@ -764,7 +824,7 @@ TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReac
     const USER_DATA& u = DataManager::Instance()->UserData();
     EXPECT_EQ(u.FOLLOWING.INDEX, 0) << "the episode in progress is emptied";
     EXPECT_TRUE(DataManager::Instance()->HasRoundCompleteStory(10));
-    EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(500));
+    EXPECT_FALSE(DataManager::Instance()->HasRoundSelect(500)) << "the retried fatal answer was taken back";
     EXPECT_TRUE(DataManager::Instance()->HasRoundSelect(501));
     EXPECT_FALSE(sm->IsPlay());
 }

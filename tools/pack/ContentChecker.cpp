@@ -259,13 +259,7 @@ private:
         const auto& dirs = m_Tree.directions;
         for (const auto& r : dirs.rows) {
             const auto& d = r.data;
-            if (d.TYPE == kSideStory) {
-                if (m_Reach.mainIndexes.count(d.SCEN_NUMBER))
-                    Error(dirs.file, r.line,
-                          "side story has SCEN_NUMBER " + Num(d.SCEN_NUMBER) +
-                              ", an episode number the main story passes; it could be played in place of that episode");
-                continue;
-            }
+            if (d.TYPE == kSideStory) continue;
             if (!m_Reach.directions.count(d.INDEX))
                 Error(dirs.file, r.line, "direction " + Num(d.INDEX) + " is never played by any round");
         }

@@ -50,7 +50,6 @@ public:
                 m_Reach.truncated = true;
                 break;
             }
-            m_Reach.mainIndexes.insert(s.mainIndex);
             const DIRECTION_SEQ_DATA* d = ChooseMain(s);
             if (!d) {
                 CloseRound(s);
@@ -80,12 +79,13 @@ public:
     }
 
 private:
-    // PlayMainStory: the last conditional row that holds, else the first unconditional one.
+    // PlayMainStory: the last conditional row that holds, else the first unconditional one;
+    // side stories never play as episodes.
     const DIRECTION_SEQ_DATA* ChooseMain(const RoundState& s) const {
         const DIRECTION_SEQ_DATA* chosen = nullptr;
         for (const auto& r : m_Tree.directions.rows) {
             const auto& d = r.data;
-            if (d.SCEN_NUMBER != s.mainIndex) continue;
+            if (d.SCEN_NUMBER != s.mainIndex || d.TYPE == kSideStory) continue;
             if (d.NEED_TYPE == 0) {
                 if (!chosen) chosen = &d;
             } else if (Holds(d, s)) {

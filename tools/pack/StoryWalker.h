@@ -17,7 +17,6 @@ struct StoryReach {
     std::set<int> directions;  // direction rows some round plays (main, linked)
     std::set<int> endings;     // ending rows some round closes with
     std::set<int> badEndings;  // bad-ending ids some play runs into
-    std::set<int> mainIndexes;  // episode numbers a round passes through
     // One example of a round that reaches its last episode and finds no ending to play:
     // the directions played and the choices taken on the way.
     std::vector<std::string> roundsWithoutEnding;

@@ -20,9 +20,7 @@ const std::string Constants::kPREFAB_UI_CASE_FILE_BAD_ENDING_SLOT = "Prefabs/UI/
 const std::string Constants::kPREFAB_UI_CASE_FILE_BAD_ENDING_POPUP = "Prefabs/UI/CaseFile/UICaseFileRecordBadEndingPopup";
 const std::string Constants::kPREFAB_UI_CAUTION = "Prefabs/UI/Caution/UICaution";
 const std::string Constants::kPREFAB_UI_CREDIT = "Prefabs/UI/Credit/UICredit";
-const std::string Constants::kPREFAB_UI_CREDIT_OBJECT = "Prefabs/UI/Credit/UICreditObject";
 const std::string Constants::kPREFAB_UI_CUT_SCENE = "Prefabs/UI/CutScene/UICutScene";
-const std::string Constants::kPREFAB_UI_DEBUG = "Prefabs/UI/Debug/UIDebug";
 const std::string Constants::kPREFAB_UI_INVESTIGATION = "Prefabs/UI/InvestigationReport/UIInvestigationReport";
 const std::string Constants::kPREFAB_UI_INVESTIGATION_REWARD = "Prefabs/UI/InvestigationReport/UIInvestigationReportReward";
 const std::string Constants::kPREFAB_UI_LOBBY = "Prefabs/UI/Lobby/UILobby";
@@ -39,7 +37,6 @@ const std::string Constants::kPREFAB_UI_QUIT = "Prefabs/UI/QuitPopup/UIQuitPopup
 const std::string Constants::kPREFAB_UI_QUIT_BANNER = "Prefabs/UI/QuitPopup/UIQuitBanner";
 const std::string Constants::kPREFAB_UI_TITLE = "Prefabs/UI/Title/UITitle";
 const std::string Constants::kPREFAB_UI_VALID_CLIENT = "Prefabs/UI/ValidClient/UIValidClient";
-const std::string Constants::kPREFAB_UI_PHONE = "Prefabs/UI/Phone/UIPhone";
 const std::string Constants::kPREFAB_UI_ENTRY_POPUP = "Prefabs/UI/Popup/UIEntryPopup";
 const std::string Constants::kPREFAB_UI_POPUP = "Prefabs/UI/Popup/UIPopup";
 const std::string Constants::kPREFAB_UI_REVIEW_POPUP = "Prefabs/UI/Popup/UIReviewPopup";
@@ -59,12 +56,10 @@ const std::string Constants::kPREFAB_UI_SHOP_SPECIAL_POPUP = "Prefabs/UI/Shop/UI
 const std::string Constants::kPREFAB_UI_SIDE_STORY = "Prefabs/UI/SideStory/UISideStory";
 const std::string Constants::kPREFAB_UI_SIDE_STORY_POPUP = "Prefabs/UI/SideStory/UISideStoryPopup";
 const std::string Constants::kPREFAB_UI_SIDE_STORY_SLOT = "Prefabs/UI/SideStory/UISideStorySlot";
-const std::string Constants::kPREFAB_UI_SIDESTORY = "Prefabs/UI/Sidestory/UISidestory";
 const std::string Constants::kPREFAB_UI_CHARACTER = "Prefabs/UI/Character/UICharacter";
 const std::string Constants::kPREFAB_UI_BACKGROUND = "Prefabs/UI/Background/UIBackground";
 const std::string Constants::kPREFAB_UI_CONFIG = "Prefabs/UI/Config/UIConfig";
 const std::string Constants::kPREFAB_UI_CONFIG_TRANSFER_ACCOUNT = "Prefabs/UI/Config/UITransferAccount";
-const std::string Constants::kPREFAB_UI_LOGIN = "Prefabs/UI/Config/UILogIn";
 const std::vector<const std::string*>& Constants::AllPrefabPaths() {
     static const std::vector<const std::string*> all = {
         &kPREFAB_UI_AD_INTERSTITIAL,
@@ -87,9 +82,7 @@ const std::vector<const std::string*>& Constants::AllPrefabPaths() {
         &kPREFAB_UI_CASE_FILE_BAD_ENDING_POPUP,
         &kPREFAB_UI_CAUTION,
         &kPREFAB_UI_CREDIT,
-        &kPREFAB_UI_CREDIT_OBJECT,
         &kPREFAB_UI_CUT_SCENE,
-        &kPREFAB_UI_DEBUG,
         &kPREFAB_UI_INVESTIGATION,
         &kPREFAB_UI_INVESTIGATION_REWARD,
         &kPREFAB_UI_LOBBY,
@@ -106,7 +99,6 @@ const std::vector<const std::string*>& Constants::AllPrefabPaths() {
         &kPREFAB_UI_QUIT_BANNER,
         &kPREFAB_UI_TITLE,
         &kPREFAB_UI_VALID_CLIENT,
-        &kPREFAB_UI_PHONE,
         &kPREFAB_UI_ENTRY_POPUP,
         &kPREFAB_UI_POPUP,
         &kPREFAB_UI_REVIEW_POPUP,
@@ -126,11 +118,9 @@ const std::vector<const std::string*>& Constants::AllPrefabPaths() {
         &kPREFAB_UI_SIDE_STORY,
         &kPREFAB_UI_SIDE_STORY_POPUP,
         &kPREFAB_UI_SIDE_STORY_SLOT,
-        &kPREFAB_UI_SIDESTORY,
         &kPREFAB_UI_CHARACTER,
         &kPREFAB_UI_BACKGROUND,
         &kPREFAB_UI_CONFIG,
-        &kPREFAB_UI_CONFIG_TRANSFER_ACCOUNT,
-        &kPREFAB_UI_LOGIN};
+        &kPREFAB_UI_CONFIG_TRANSFER_ACCOUNT};
     return all;
 }

@@ -61,6 +61,7 @@ public:
     static constexpr int kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER = 51001;
     static constexpr int kIVALUE_INTERSTITIAL_AD_RATE = 51002;
     static constexpr int kIVALUE_INVESTIGATION_DELAY = 51011;
+    static constexpr int kINVESTIGATION_STEP_COUNT = 5;  // reward steps of the journal
     static constexpr int kIVALUE_MAIL_EXPIRE_DAYS = 610000;
     static constexpr int kIVALUE_MAIL_MAX_COUNT = 610001;
     static constexpr int kIVALUE_EXCHANGE_NICK_PRICE = 621000;
@@ -87,9 +88,7 @@ public:
     static const std::string kPREFAB_UI_CASE_FILE_BAD_ENDING_POPUP;
     static const std::string kPREFAB_UI_CAUTION;
     static const std::string kPREFAB_UI_CREDIT;
-    static const std::string kPREFAB_UI_CREDIT_OBJECT;
     static const std::string kPREFAB_UI_CUT_SCENE;
-    static const std::string kPREFAB_UI_DEBUG;
     static const std::string kPREFAB_UI_INVESTIGATION;
     static const std::string kPREFAB_UI_INVESTIGATION_REWARD;
     static const std::string kPREFAB_UI_LOBBY;
@@ -106,7 +105,6 @@ public:
     static const std::string kPREFAB_UI_QUIT_BANNER;
     static const std::string kPREFAB_UI_TITLE;
     static const std::string kPREFAB_UI_VALID_CLIENT;
-    static const std::string kPREFAB_UI_PHONE;
     static const std::string kPREFAB_UI_ENTRY_POPUP;
     static const std::string kPREFAB_UI_POPUP;
     static const std::string kPREFAB_UI_REVIEW_POPUP;
@@ -126,12 +124,10 @@ public:
     static const std::string kPREFAB_UI_SIDE_STORY;
     static const std::string kPREFAB_UI_SIDE_STORY_POPUP;
     static const std::string kPREFAB_UI_SIDE_STORY_SLOT;
-    static const std::string kPREFAB_UI_SIDESTORY;
     static const std::string kPREFAB_UI_CHARACTER;
     static const std::string kPREFAB_UI_BACKGROUND;
     static const std::string kPREFAB_UI_CONFIG;
     static const std::string kPREFAB_UI_CONFIG_TRANSFER_ACCOUNT;
-    static const std::string kPREFAB_UI_LOGIN;
     // Every template path above, for tools and tests that walk them.
     static const std::vector<const std::string*>& AllPrefabPaths();
 };
