@@ -79,7 +79,8 @@ void Admin::Usage(std::ostream& out) {
            "  send-mail (--to UID | --all) --title T --message M [--type 0|1|2] [--start MS] [--end MS]\n"
            "            [--reward CODE:QTY]… [--url URL]\n"
            "  withdraw-mail ID                     stop delivering a server-wide mail\n"
-           "  show-user UID                        print an account's record\n";
+           "  show-user UID                        print an account's record\n"
+           "  ledger UID                           print an account's count changes, oldest first\n";
 }
 
 int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -136,6 +137,19 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
         if (!rec) return 1;
         if (rec->is_null()) return bad("no record for " + rest[0]);
         out << UserUpdate::PublicView(*rec).dump(2) << "\n";
+        return 0;
+    }
+    if (cmd == "ledger") {
+        if (rest.size() != 1) return bad("needs UID");
+        auto rows = storage->Ledger(rest[0]);
+        if (!rows) {
+            err << "storage failed\n";
+            return 1;
+        }
+        out << "seq\ttime\titem\tdelta\tbalance\tsource\tsource id\n";
+        for (const auto& r : *rows)
+            out << r.seq << "\t" << r.time << "\t" << r.entry.item << "\t" << r.entry.delta << "\t" << r.entry.balance << "\t"
+                << r.entry.source << "\t" << r.entry.sourceId << "\n";
         return 0;
     }
     if (cmd == "set-version") {

@@ -3,7 +3,9 @@
 #include "AnalyticsSink.h"
 #include "AuthService.h"
 #include "ContentFiles.h"
+#include "EconomyTables.h"
 #include "GameService.h"
+#include "RewardCallbacks.h"
 #include "ServerError.h"
 #include "ServerLog.h"
 #include "Storage.h"
@@ -74,7 +76,9 @@ struct GameServer::Impl {
     GameServerOptions options;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<EconomyTables> economy;
     std::unique_ptr<GameService> game;
+    std::unique_ptr<RewardCallbacks> rewards;
     std::unique_ptr<ContentFiles> content;
     std::unique_ptr<AnalyticsSink> analytics;
     httplib::Server http;
@@ -178,6 +182,10 @@ void GameServer::Impl::Routes() {
             return game->Update(uid, Field(form, "DT"), Field(form, "PACKET"));
         }, false);
     });
+    http.Post("/callback/offerwall", [this](const httplib::Request& req, httplib::Response& res) {
+        auto answer = rewards->Credit(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const httplib::Request&, httplib::Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
 
@@ -269,7 +277,10 @@ bool GameServer::Start(std::string* error) {
     auto verifier = s.options.verifier ? s.options.verifier : std::make_shared<StandInVerifier>();
     s.auth = std::make_unique<AuthService>(*s.storage, std::move(*signer), verifier, [&s] { return s.Now(); },
                                            AuthService::Lifetimes{s.options.idTokenLifetime, s.options.refreshTokenLifetime});
-    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion);
+    s.economy = std::make_unique<EconomyTables>(s.options.contentRoot, s.options.economyTables);
+    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion, s.economy.get(),
+                                           s.options.storeKey);
+    s.rewards = std::make_unique<RewardCallbacks>(*s.storage, [&s] { return s.Now(); }, s.options.callbackKey);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
     s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl");
 

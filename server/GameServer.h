@@ -15,6 +15,9 @@ struct GameServerOptions {
     std::string dbUrl;        // "sqlite:PATH" or "postgresql://…"; empty = SQLite file in dataDir
     std::string contentRoot;  // empty = no content served
     std::string dataDir;      // token secret, analytics log, default database; made when missing
+    std::string economyTables;  // without a content root: a folder of content tables (NAME.json) to judge updates by
+    std::string storeKey;       // checks store receipts; empty = no store delivery is accepted
+    std::string callbackKey;    // checks the ad networks' reward callbacks; empty = none is accepted
     int threads = 64;         // concurrent connections served
     int dbConnections = 16;   // PostgreSQL connections held
     int defaultBundleVersion = 1;  // content version a fresh server record names

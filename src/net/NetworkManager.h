@@ -92,6 +92,8 @@ private:
     // The game server accepts a request only with the signed-in account's ID token.
     void AddAuthorization(class DownloadTextPacket& packet) const;
     void HandleRefusal(int code);
+    // After a refusal: the record again from "reqGetAll" (a new session stamp), merged whole.
+    void ReloadUserData();
     bool IsMailAlive(const MAIL_DATA& m, int64_t now) const;
     void ReportKeyAchievements();
 

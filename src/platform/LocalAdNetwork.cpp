@@ -1,5 +1,7 @@
 #include "platform/LocalAdNetwork.h"
 
+#include <cstdlib>
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "platform/LocalAdScreen.h"
@@ -165,8 +167,19 @@ void LocalAdNetwork::GetOfferwallCredits() {
             if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("credits not available");
         });
     }
-    Later([credits](const Events& e) {
-        if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+    auto tell = [this, credits] {
+        Later([credits](const Events& e) {
+            if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+        });
+    };
+    int amount = std::atoi(credits.c_str());
+    if (amount <= 0 || !m_RewardCallback.Enabled()) return tell();
+    m_RewardCallback.Send("offerwall", amount, [this, life = std::weak_ptr<int>(m_Life), tell](bool credited) {
+        if (life.expired()) return;
+        if (credited) return tell();
+        Later([](const Events& e) {
+            if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("the credit did not reach the game server");
+        });
     });
 }
 

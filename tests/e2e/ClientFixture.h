@@ -44,6 +44,8 @@
 
 class ClientFixture : public GameFixture {
 protected:
+    static constexpr const char* kSTORE_KEY = "test-store-key";
+    static constexpr const char* kCALLBACK_KEY = "test-callback-key";
     void SetUp() override {
         GameFixture::SetUp();
         m_sContent = Application::GeneratedResourcePath() + "/../content";
@@ -51,6 +53,8 @@ protected:
         GameServerOptions o;
         o.dataDir = m_sDataDir + "/server";
         o.contentRoot = m_sContent;
+        o.storeKey = kSTORE_KEY;
+        o.callbackKey = kCALLBACK_KEY;
         server = std::make_unique<GameServer>(o);
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
@@ -70,7 +74,7 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({base, {}, {}});
+        PlatformServices::InstallStandIns({base, {}, {}, kSTORE_KEY, kCALLBACK_KEY});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         NetworkManager::Instance()->SetContentURL(base + "/content");
         Engine::Get().SetInputSource(&input);

@@ -7,6 +7,7 @@
 #include "platform/PlatformServices.h"
 #include "support/GameFixture.h"
 
+#include <filesystem>
 #include <memory>
 
 // GameFixture with a real game server on a loopback port, its data in the test's folder.
@@ -21,9 +22,19 @@ protected:
         if (server) server->Stop();
         server.reset();
     }
+    // The keys the stand-in store and ad networks share with the test's server.
+    static constexpr const char* kSTORE_KEY = "test-store-key";
+    static constexpr const char* kCALLBACK_KEY = "test-callback-key";
+    // The sample story's tables, which the screens' tests play, unless the test names others.
+    static std::string SampleTablesDir() {
+        return (std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts").string();
+    }
     void StartServer(GameServerOptions options) {
         if (server) server->Stop();
         options.dataDir = m_sDataDir + "/server";
+        if (options.contentRoot.empty() && options.economyTables.empty()) options.economyTables = SampleTablesDir();
+        if (options.storeKey.empty()) options.storeKey = kSTORE_KEY;
+        if (options.callbackKey.empty()) options.callbackKey = kCALLBACK_KEY;
         options.threads = 4;
         server = std::make_unique<GameServer>(options);
         std::string error;
@@ -55,7 +66,7 @@ protected:
     // The client's stand-in platform services and its requests pointed at this server.
     void ConnectClient() {
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}});
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY});
         NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
     }
 
