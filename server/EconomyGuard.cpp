@@ -212,15 +212,12 @@ private:
     void Spends() {
         if (auto side = m_Packet.find("SIDE_STORY"); side != m_Packet.end() && side->is_object()) {
             for (auto it = side->begin(); it != side->end(); ++it) {
-                if (it->is_null()) Refuse(ServerError::kSPEND_REFUSED, "SIDE_STORY." + it.key() + ": a bought story stays bought");
-                if (Has(MemberOf(m_Before, "SIDE_STORY"), it.key())) continue;
+                if (it->is_null() || Has(MemberOf(m_Before, "SIDE_STORY"), it.key())) continue;
                 auto index = WireCheck::DecimalKey(it.key(), std::numeric_limits<int32_t>::max());
                 auto price = m_Context.rules && index ? m_Context.rules->SideStoryPrice(static_cast<int>(*index)) : std::nullopt;
                 if (!price) Refuse(ServerError::kSPEND_REFUSED, "SIDE_STORY." + it.key() + ": no such side story");
                 Debit(Constants::kITEM_KEY, *price, "side_story", it.key());
             }
-        } else if (side != m_Packet.end() && side->is_null() && !MemberOf(m_Before, "SIDE_STORY").empty()) {
-            Refuse(ServerError::kSPEND_REFUSED, "SIDE_STORY: bought stories stay bought");
         }
         if (auto items = m_Packet.find("ITEM"); items != m_Packet.end() && items->is_object() && m_Context.rules) {
             for (auto it = items->begin(); it != items->end(); ++it) {
