@@ -130,7 +130,8 @@ std::shared_ptr<const EconomyRules> EconomyRules::FromPackage(const std::filesys
     for (const char* name : kTABLES) {
         const std::string suffix = std::string("/Scripts/") + name + ".json";
         for (const auto& [path, text] : assets)
-            if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (path == suffix.substr(1) ||
+                (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0))
                 tables[name] = DocumentJson::Parse(text);
     }
     return FromTables(tables);

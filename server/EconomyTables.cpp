@@ -30,6 +30,12 @@ std::shared_ptr<const EconomyRules> EconomyTables::ForVersion(int version) {
     return m_FromFolder;
 }
 
+void EconomyTables::Forget() {
+    std::lock_guard lock(m_Mutex);
+    m_ByVersion.clear();
+    m_FromFolder.reset();
+}
+
 int EconomyTables::CurrentVersion(const Json& serverRecord) {
     if (!serverRecord.is_object()) return 0;
     const Json* versions = nullptr;

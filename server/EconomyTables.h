@@ -17,6 +17,8 @@ public:
     // The content version the server record names for the newest client version code, which is
     // what a signed-in client plays (older codes are sent to the store first); 0 when none.
     static int CurrentVersion(const Json& serverRecord);
+    // Tables are read again on their next use (new tables published in place).
+    void Forget();
 
 private:
     std::filesystem::path m_Root;

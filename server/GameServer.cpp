@@ -319,6 +319,10 @@ bool GameServer::Start(std::string* error) {
 
 int GameServer::Port() const { return m_Impl->port; }
 
+void GameServer::ReloadContentTables() {
+    if (m_Impl->game) m_Impl->game->ReloadRules();
+}
+
 void GameServer::Stop() {
     Impl& s = *m_Impl;
     {

@@ -38,6 +38,8 @@ public:
     bool Start(std::string* error = nullptr);
     int Port() const;
     void Stop();
+    // Reads the content tables the economy is judged by again (after new tables are put in place).
+    void ReloadContentTables();
     // Blocks until Stop() is called from elsewhere.
     void Wait();
 

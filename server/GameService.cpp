@@ -21,6 +21,12 @@ GameService::GameService(Storage& storage, std::function<int64_t()> nowMs, int d
       m_Tables(tables),
       m_StoreKey(std::move(storeKey)) {}
 
+void GameService::ReloadRules() {
+    if (m_Tables) m_Tables->Forget();
+    std::lock_guard lock(m_RulesMutex);
+    m_RulesAt = 0;
+}
+
 std::shared_ptr<const EconomyRules> GameService::CurrentRules() {
     if (!m_Tables) return nullptr;
     int64_t now = m_NowMs();

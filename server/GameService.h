@@ -29,6 +29,8 @@ public:
 
     // The rules for the content version clients play now (looked up at most once a second).
     std::shared_ptr<const EconomyRules> CurrentRules();
+    // The next update reads the content tables again.
+    void ReloadRules();
 
 private:
     std::optional<Json> ServerRecordNow();

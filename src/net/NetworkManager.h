@@ -87,13 +87,15 @@ public:
 
     kLOGIN_TYPE GetLoginType() const { return m_LoginType; }
 
+    // The record again from "reqGetAll" (a new session stamp), taken whole; after a refusal,
+    // so the local copy goes back to what the server holds.
+    void ReloadUserData();
+
 private:
     void ReqGetAll(int state);
     // The game server accepts a request only with the signed-in account's ID token.
     void AddAuthorization(class DownloadTextPacket& packet) const;
     void HandleRefusal(int code);
-    // After a refusal: the record again from "reqGetAll" (a new session stamp), merged whole.
-    void ReloadUserData();
     bool IsMailAlive(const MAIL_DATA& m, int64_t now) const;
     void ReportKeyAchievements();
 

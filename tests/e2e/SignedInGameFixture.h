@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         GameServerFixture::SetUp();
         // The server judges counts by the same tables the client plays.
-        const std::string tables = m_sDataDir + "/tables";
+        const std::string tables = m_sDataDir + "/content-tables";
         std::filesystem::create_directories(tables);
         for (const auto& [name, assets] : Content())
             for (const auto& [path, text] : assets)
