@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     DeploymentSettings& deploy = DeploymentSettings::Current();
     if (!o.server.empty()) deploy.GAME_SERVER_URL = o.server;
     std::unique_ptr<GameServer> embedded;
-    std::pair<std::string, std::string> standInKeys;
+    std::pair<std::string, std::string> standInKeys{deploy.STAND_IN_STORE_KEY, deploy.STAND_IN_CALLBACK_KEY};
     if (deploy.GAME_SERVER_URL.empty()) {
         GameServerOptions so;
         so.dataDir = FileUtil::Join(dataDir, "server");
