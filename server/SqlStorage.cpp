@@ -23,6 +23,8 @@ CREATE TABLE IF NOT EXISTS nm_replay (kind TEXT NOT NULL, id TEXT NOT NULL, uid 
 CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
                                             PRIMARY KEY (uid, id));
 )";
+// The last ledger number of an account, kept in its document.
+constexpr const char* kLEDGER_SEQ = "_LEDGER_SEQ";
 // The server record is one row of nm_server under this key.
 const std::string kSERVER_KEY = "server";
 
@@ -193,11 +195,18 @@ std::optional<Json> SqlStorage::LoadUser(const std::string& uid) { return LoadDo
 Storage::WriteResult SqlStorage::ChangeUser(const std::string& uid, bool create, const ChangeFn& fn, ReplayKey* replayed) {
     UserWrite write;
     bool changed = false, wasReplayed = false;
+    int64_t firstSeq = 0;
     bool ok = UpdateDocument(
         "nm_users", uid, create,
         [&](Json& doc) {
             write = UserWrite{};
             changed = fn(doc, write);
+            // The ledger's numbers are counted in the document, which is written under the
+            // account's lock in the same transaction as the rows.
+            if (changed && !write.ledger.empty()) {
+                firstSeq = doc.value(kLEDGER_SEQ, int64_t{0}) + 1;
+                doc[kLEDGER_SEQ] = firstSeq + static_cast<int64_t>(write.ledger.size()) - 1;
+            }
             return changed;
         },
         [&](SqlConnection& c) {
@@ -212,11 +221,7 @@ Storage::WriteResult SqlStorage::ChangeUser(const std::string& uid, bool create,
                     return false;
                 }
             }
-            if (write.ledger.empty()) return true;
-            std::vector<SqlConnection::Row> last;
-            if (!c.Exec("SELECT COALESCE(MAX(seq), 0) FROM nm_ledger WHERE uid = $1", {uid}, &last) || last.empty() || !last[0][0])
-                return false;
-            int64_t seq = std::stoll(*last[0][0]);
+            int64_t seq = firstSeq - 1;
             for (const LedgerEntry& e : write.ledger)
                 if (!c.Exec("INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
                             {uid, std::to_string(++seq), std::to_string(write.time), std::to_string(e.item), std::to_string(e.delta),
