@@ -17,6 +17,8 @@ constexpr int64_t kINT64_MAX = std::numeric_limits<int64_t>::max();
 constexpr const char* kREWARDED = "_REWARDED";
 // Server time of the last investigation step, which its cool-down is counted from.
 constexpr const char* kINVESTIGATED_AT = "_INVESTIGATED_AT";
+// Rewarded videos the ad network reported and no step has used yet (RewardCallbacks).
+constexpr const char* kVIDEO_VIEWS = "_VIDEO_VIEWS";
 
 struct Refusal {
     int code;
@@ -204,6 +206,10 @@ private:
         if (last != 0 && m_Now < last + delay)
             Refuse(ServerError::kREWARD_REPEATED, "INVESTIGATION_QTY: the cool-down runs " + std::to_string((last + delay - m_Now) / 1000) +
                                                       " s more");
+        // The step is started by a rewarded video, which the ad network reported to the server.
+        if (IntAt(m_Before, kVIDEO_VIEWS) < 1)
+            Refuse(ServerError::kVIDEO_UNVERIFIED, "INVESTIGATION_QTY: no rewarded video was reported for this step");
+        m_After[kVIDEO_VIEWS] = 0;
         m_After[kINVESTIGATED_AT] = m_Now;
         Credit(reward->code, reward->qty, "investigation", std::to_string(next));
     }

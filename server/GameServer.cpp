@@ -186,6 +186,10 @@ void GameServer::Impl::Routes() {
         auto answer = rewards->Credit(req.body);
         SendJson(res, answer.body, answer.status);
     });
+    http.Post("/callback/video", [this](const httplib::Request& req, httplib::Response& res) {
+        auto answer = rewards->Video(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const httplib::Request&, httplib::Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
 

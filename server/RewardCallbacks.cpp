@@ -23,14 +23,56 @@ std::string RewardCallbacks::SignedText(const std::string& network, const std::s
     return network + ":" + uid + ":" + transaction + ":" + std::to_string(item) + ":" + std::to_string(amount);
 }
 
-RewardCallbacks::Answer RewardCallbacks::Credit(const std::string& text) {
+std::string RewardCallbacks::SignedVideoText(const std::string& network, const std::string& uid, const std::string& transaction,
+                                             const std::string& placement) {
+    return network + ":" + uid + ":" + transaction + ":" + placement;
+}
+
+std::optional<RewardCallbacks::Answer> RewardCallbacks::Parse(const std::string& text, Json& body, std::string& network, std::string& uid,
+                                                              std::string& transaction, std::string& signature) const {
     if (m_Key.empty()) return Error(403, "reward callbacks are not enabled on this server");
-    Json body = Json::parse(text, nullptr, false);
+    body = Json::parse(text, nullptr, false);
     if (!body.is_object()) return Error(400, "body is not a JSON object");
-    std::string network, uid, transaction, signature;
     if (!Text(body, "network", 32, network) || !Text(body, "uid", 128, uid) || !Text(body, "transaction", 128, transaction) ||
         !Text(body, "signature", 128, signature))
         return Error(400, "network, uid, transaction and signature are required texts");
+    return std::nullopt;
+}
+
+RewardCallbacks::Answer RewardCallbacks::Video(const std::string& text) {
+    Json body;
+    std::string network, uid, transaction, signature, placement;
+    if (auto refused = Parse(text, body, network, uid, transaction, signature)) return *refused;
+    if (!Text(body, "placement", 64, placement)) return Error(400, "placement is a required text");
+    if (!SignedMessage::Verify(m_Key, SignedVideoText(network, uid, transaction, placement), signature)) {
+        ServerLog::Warning("RewardCallbacks::Video", "bad signature for " + uid + " from " + network);
+        return Error(401, "bad signature");
+    }
+    bool noRecord = false;
+    ReplayKey replayed;
+    auto result = m_Storage.ChangeUser(
+        uid, false,
+        [&](Json& doc, Storage::UserWrite& write) {
+            if (!doc.is_object()) {
+                noRecord = true;
+                return false;
+            }
+            doc[kVIDEO_VIEWS] = 1;  // views are not saved up: one pays the next step
+            write.once.push_back({"video", network + ":" + transaction});
+            write.time = m_NowMs();
+            return true;
+        },
+        &replayed);
+    if (noRecord) return Error(404, "no such account");
+    if (result == Storage::WriteResult::Replayed) return {200, Json{{"credited", false}, {"repeated", true}}};
+    if (result != Storage::WriteResult::Written) return Error(503, "storage failed");
+    return {200, Json{{"credited", true}}};
+}
+
+RewardCallbacks::Answer RewardCallbacks::Credit(const std::string& text) {
+    Json body;
+    std::string network, uid, transaction, signature;
+    if (auto refused = Parse(text, body, network, uid, transaction, signature)) return *refused;
     auto amount = body.find("amount");
     auto item = body.find("item");
     if (amount == body.end() || !amount->is_number_integer() || item == body.end() || !item->is_number_integer())

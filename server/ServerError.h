@@ -24,5 +24,6 @@ struct ServerError {
     static constexpr int kRECEIPT_REFUSED = 1018;    // a store delivery without a valid receipt
     static constexpr int kTRANSACTION_REPEATED = 1019;  // a store transaction or callback already credited
     static constexpr int kPURCHASE_LIMIT = 1020;     // a shop entry taken more often than its MAX_PURCHASE
+    static constexpr int kVIDEO_UNVERIFIED = 1021;   // a step paid by a rewarded video the ad network did not report
     static constexpr int kSTORAGE = 1099;            // the server could not read or write the record
 };

@@ -109,7 +109,26 @@ void LocalAdNetwork::Tick(float dt) {
             v->SetText("Root/LabelCountdown", "보상을 받았습니다");
             v->SetText("Root/BtnClose/Label", "닫기");
             if (auto& e = Emit().rewardedVideoEnded) e();
-            if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            if (!m_RewardCallback.Enabled()) {
+                if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            } else {
+                // The server hears of the view first; the game is told once it has.
+                const std::string placement = m_sVideoPlacement;
+                m_bVideoReporting = true;
+                m_RewardCallback.SendVideo("offerwall", placement, [this, life = std::weak_ptr<int>(m_Life), placement](bool recorded) {
+                    if (life.expired()) return;
+                    m_bVideoReporting = false;
+                    if (!recorded) {
+                        if (auto& e = Emit().rewardedVideoShowFailed) e("the view did not reach the game server");
+                    } else if (auto& e = Emit().rewardedVideoRewarded) {
+                        e(placement);
+                    }
+                    if (auto closed = std::move(m_VideoClosedAfterReport)) {
+                        m_VideoClosedAfterReport = nullptr;
+                        closed();
+                    }
+                });
+            }
         }
     }
 }
@@ -223,10 +242,15 @@ void LocalAdNetwork::CloseVideo() {
     CloseScreen(m_Video);
     m_fVideoLoad = m_Settings.VIDEO_LOAD_SECONDS;
     bool available = IsRewardedVideoAvailable();
-    Later([available](const Events& e) {
-        if (e.rewardedVideoClosed) e.rewardedVideoClosed();
-        if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
-    });
+    auto closed = [this, available] {
+        Later([available](const Events& e) {
+            if (e.rewardedVideoClosed) e.rewardedVideoClosed();
+            if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
+        });
+    };
+    // A view still being reported to the game server is rewarded before the close is told.
+    if (m_bVideoReporting) m_VideoClosedAfterReport = closed;
+    else closed();
 }
 
 bool LocalAdNetwork::IsVideoShowing() const { return Showing(m_Video); }

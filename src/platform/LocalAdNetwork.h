@@ -71,6 +71,8 @@ private:
 
     AdSimulationSettings m_Settings;
     RewardCallback m_RewardCallback;
+    bool m_bVideoReporting = false;                  // a watched video is being reported to the server
+    std::function<void()> m_VideoClosedAfterReport;  // the close event, held until then
     bool m_bInitialized = false, m_bClientSide = false, m_bConsent = false, m_bPaused = false;
     std::string m_sAppKey, m_sUserId, m_sLastPlacement, m_sVideoPlacement;
     float m_fVideoLoad = 0;         // seconds until a video is available

@@ -22,7 +22,7 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings, const Ad
     auto ads1 = std::make_unique<LocalAdNetwork>(ads);
     auto ads2 = std::make_unique<LocalOfferwallNetwork>(ads);
     if (!settings.rewardCallbackKey.empty() && !settings.serverBaseUrl.empty()) {
-        RewardCallback callback{settings.serverBaseUrl + "/callback/offerwall", settings.rewardCallbackKey, [] {
+        RewardCallback callback{settings.serverBaseUrl, settings.rewardCallbackKey, [] {
                                     return s_Account ? s_Account->CurrentUserId().value_or(std::string()) : std::string();
                                 }};
         ads1->SetRewardCallback(callback);

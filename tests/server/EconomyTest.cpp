@@ -64,6 +64,7 @@ TEST_P(EconomyTest, HostilePacketsAreRefusedWithTheirCodeAndChangeNothing) {
     ok(Delivery("1700000000100", 3209, Reward(2000, 10), "", "payload-follow"));
     const std::string receipt = StoreReceipt::Issue("TXN-1", "3101", kSTORE_KEY);
     ok(Delivery("1700000000200", 3101, Reward(2000, 30), receipt, "payload-store"));
+    ReportVideo(a);
     ok(Json::parse(R"({"INVESTIGATION_QTY": 1, "INVESTIGATION_DT": "1700000000000", "ITEM": {"2000": 70}})"));
 
     struct Case {
@@ -231,7 +232,12 @@ TEST_P(EconomyTest, OneTimeRewardsAndTheLinkingRewardPayOncePerAccount) {
 TEST_P(EconomyTest, TheNextInvestigationStepPaysAfterItsCoolDown) {
     TestAccount a = m_Client->SignUp();
     m_Client->GetAll(a);
+    // A step is started by a rewarded video, which only the ad network can report.
+    EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 1, "INVESTIGATION_DT": "1", "ITEM": {"2000": 5}})"))),
+              ServerError::kVIDEO_UNVERIFIED);
+    ReportVideo(a);
     EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 1, "INVESTIGATION_DT": "1", "ITEM": {"2000": 5}})"))), 0);
+    ReportVideo(a);
     EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 2, "INVESTIGATION_DT": "2", "ITEM": {"2000": 10}})"))),
               ServerError::kREWARD_REPEATED);
     // The ID token lasts an hour: it is renewed as the clock moves on.
@@ -246,6 +252,7 @@ TEST_P(EconomyTest, TheNextInvestigationStepPaysAfterItsCoolDown) {
     EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 2, "INVESTIGATION_DT": "2", "ITEM": {"2000": 10}})"))), 0);
     // Step 3 pays a key, not clovers.
     later(1800);
+    ReportVideo(a);
     EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 3, "ITEM": {"2000": 11}})"))), ServerError::kRAISE_UNACCOUNTED);
     EXPECT_EQ(ErrorOf(Send(a, Json::parse(R"({"INVESTIGATION_QTY": 3, "ITEM": {"1000": 1}})"))), 0);
 }

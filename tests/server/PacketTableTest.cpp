@@ -112,6 +112,7 @@ TEST_P(ServerTest, EveryClientPacketLeavesTheRecordTheClientExpects) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
+        if (std::string(step.name) == "ReqStartInvestigation") ReportVideo(a);  // its rewarded video, as the ad network reports it
         int64_t dt = m_Client->GetAll(a)["DT"];
         Json answer = m_Client->Update(a, dt, step.packet);
         ASSERT_EQ(ErrorOf(answer), 0) << answer.dump();

@@ -1,6 +1,8 @@
 #include "ServerFixture.h"
 
 #include "Admin.h"
+#include "RewardCallbacks.h"
+#include "SignedMessage.h"
 
 #include <sstream>
 
@@ -63,4 +65,13 @@ std::string ServerTest::Grant(const TestAccount& a, const std::vector<std::pair<
     Json answer = m_Client->Update(a, record["DT"], packet);
     EXPECT_EQ(ErrorOf(answer), 0) << answer.dump();
     return id;
+}
+
+void ServerTest::ReportVideo(const TestAccount& a) {
+    static int transactions = 0;
+    const std::string transaction = "video-" + std::to_string(++transactions);
+    Json body = {{"network", "offerwall"}, {"uid", a.uid}, {"transaction", transaction}, {"placement", "Investigation"}};
+    body["signature"] = SignedMessage::Sign(kCALLBACK_KEY, RewardCallbacks::SignedVideoText("offerwall", a.uid, transaction, "Investigation"));
+    auto r = m_Client->PostJson("/callback/video", body);
+    ASSERT_TRUE(r && r->status == 200) << (r ? r->body : std::string("no answer"));
 }

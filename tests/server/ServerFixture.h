@@ -16,6 +16,8 @@ protected:
     std::filesystem::path DataDir() const { return m_Dir.Path() / "data"; }
     // Gives the account counts the honest way: an operator's mail, claimed. Returns the mail id.
     std::string Grant(const TestAccount& a, const std::vector<std::pair<int, int>>& rewards);
+    // The ad network's report of a rewarded video the account watched (an investigation step's).
+    void ReportVideo(const TestAccount& a);
     // Sends the account an operator's mail; returns its id.
     std::string SendMail(const TestAccount& a, const std::vector<std::pair<int, int>>& rewards);
 
