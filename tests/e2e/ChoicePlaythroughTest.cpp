@@ -169,6 +169,8 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     Tap({0, -560});
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "the video covers the story";
     Run(3.2f);
+    // The network reports the view to the game server before the game hears of the reward.
+    ASSERT_TRUE(PumpUntil([&] { return Taken().size() == 3; }));
     EXPECT_EQ(Taken(), (std::vector<int>{801, 811, 821}));
     TouchNode(Screen("AdVideo") ? Screen("AdVideo")->Find("Root/BtnClose") : nullptr);
     Frames(2);
