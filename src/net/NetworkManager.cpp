@@ -165,10 +165,16 @@ void NetworkManager::ReloadUserData() {
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     if (uuid.empty()) return;
     auto packet = std::make_unique<DownloadTextPacket>([](const std::string& error, const std::string& text) {
-        if (!error.empty() || !DataManager::Instance()->SetUserData(text)) {
+        // The episode being read is the client's own until it is saved: the reader's place
+        // and choices stay, everything else is the server's.
+        DataManager* dm = DataManager::Instance();
+        const FOLLOWING_DATA following = dm->UserData().FOLLOWING, side = dm->UserData().SIDE_FOLLOWING;
+        if (!error.empty() || !dm->SetUserData(text)) {
             Log::Warning("NetworkManager::ReloadUserData", "the record could not be reloaded: " + error);
             return;
         }
+        dm->MutableUserData().FOLLOWING = following;
+        dm->MutableUserData().SIDE_FOLLOWING = side;
         GameManager* gm = GameManager::Instance();
         gm->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateKey", 1));
         gm->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateClover", 0));

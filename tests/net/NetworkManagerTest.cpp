@@ -161,6 +161,9 @@ TEST_F(NetworkManagerTest, AnEconomyRefusalReloadsTheServersRecordAndPlayGoesOn)
     Json forged = Json::object();
     forged[std::to_string(Constants::kITEM_CLOVER)] = 5000;
     DataManager::ParseToItem(dm->MutableUserData().ITEM, &forged);
+    // An episode being read, not saved yet.
+    dm->MutableUserData().FOLLOWING.INDEX = 101;
+    dm->MutableUserData().FOLLOWING.SELECT = {10011};
     bool called = false;
     NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 30, [&] { called = true; });
     ASSERT_TRUE(Idle());
@@ -169,6 +172,8 @@ TEST_F(NetworkManagerTest, AnEconomyRefusalReloadsTheServersRecordAndPlayGoesOn)
     EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
     EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 0) << "the record was reloaded from the server";
     EXPECT_NE(dm->UserData().DT, session);
+    EXPECT_EQ(dm->UserData().FOLLOWING.INDEX, 101) << "the reader's place stays";
+    EXPECT_EQ(dm->UserData().FOLLOWING.SELECT, std::vector<int>{10011});
     Popup()->OnBtnConfirm();
     // Later updates go out with the reloaded session and are taken.
     bool reviewed = false;
