@@ -70,8 +70,7 @@ private:
     [[noreturn]] static void Refuse(int code, std::string message) { throw Refusal{code, std::move(message)}; }
 
     bool Rewarded(const std::string& mark) const {
-        const Json& given = m_Before.contains(kREWARDED) ? m_Before[kREWARDED] : Json();
-        return given.is_object() && given.contains(mark);
+        return MemberOf(m_Before, kREWARDED).contains(mark);
     }
     void MarkRewarded(const std::string& mark) {
         Json& given = m_After[kREWARDED];
