@@ -20,6 +20,9 @@ constexpr const char* kINVESTIGATED_AT = "_INVESTIGATED_AT";
 // Rewarded videos the ad network reported and no step has used yet (RewardCallbacks).
 constexpr const char* kVIDEO_VIEWS = "_VIDEO_VIEWS";
 
+// How far the client's clock (the server's at its last fetch, plus its own ticks) may be off.
+constexpr int64_t kCLOCK_SLACK_MS = 5 * 60 * 1000;
+
 struct Refusal {
     int code;
     std::string message;
@@ -99,6 +102,9 @@ private:
             const bool claimed = IntAt(mail, "OBTAIN_DT") != 0;
             if (claimed) Refuse(ServerError::kMAIL_CLAIMED, "MAIL." + it.key() + ": already claimed");
             if (IntAt(*it, "OBTAIN_DT") == 0) continue;
+            const int64_t from = IntAt(mail, "STDT"), until = IntAt(mail, "EDDT");
+            if ((from != 0 && m_Now + kCLOCK_SLACK_MS < from) || (until != 0 && m_Now > until + kCLOCK_SLACK_MS))
+                Refuse(ServerError::kMAIL_CLAIMED, "MAIL." + it.key() + ": claimed outside its window");
             if (mail.contains("REWARD") && mail["REWARD"].is_array())
                 for (const Json& r : mail["REWARD"]) Credit(static_cast<int>(IntAt(r, "INDEX")), IntAt(r, "QTY"), "mail", it.key());
         }

@@ -1,5 +1,6 @@
 // The server's economy against a cheating client holding a valid ID token: every packet below
 // is refused with its code, and the record and the ledger stay as they were.
+#include "Admin.h"
 #include "RewardCallbacks.h"
 #include "ServerError.h"
 #include "ServerFixture.h"
@@ -8,6 +9,7 @@
 #include "StoreReceipt.h"
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -54,6 +56,13 @@ TEST_P(EconomyTest, HostilePacketsAreRefusedWithTheirCodeAndChangeNothing) {
     // with store receipt TXN-1 and took the first journal step a moment ago.
     const std::string claimed = Grant(a, {{1000, 20}, {2000, 50}});
     const std::string open = SendMail(a, {{2000, 30}});
+    std::ostringstream ended, endedErr;
+    ASSERT_EQ(Admin::Run({"--db", DbUrl(), "send-mail", "--to", a.uid, "--title", "old", "--type", "2", "--end",
+                          std::to_string(m_Clock.Now() - 3600 * 1000), "--reward", "2000:40"},
+                         ended, endedErr),
+              0)
+        << endedErr.str();
+    const std::string expired = std::to_string(std::stoll(ended.str()));
     m_Client->GetAll(a);
     auto ok = [&](const Json& p) {
         Json answer = Send(a, p);
@@ -89,6 +98,8 @@ TEST_P(EconomyTest, HostilePacketsAreRefusedWithTheirCodeAndChangeNothing) {
         {"repeated mail claim", R"({"MAIL": {")" + claimed + R"(": {"OBTAIN_DT": 2}}, "ITEM": {"1000": 40, "2000": 120}})",
          ServerError::kMAIL_CLAIMED},
         {"mail claim undone", R"({"MAIL": {")" + claimed + R"(": {"OBTAIN_DT": 0}}})", ServerError::kMAIL_CLAIMED},
+        {"expired mail claimed", R"({"MAIL": {")" + expired + R"(": {"OBTAIN_DT": 1}}, "ITEM": {"2000": 110}})",
+         ServerError::kMAIL_CLAIMED},
         {"repeated tutorial reward", R"({"TUTORIAL": 1, "ITEM": {"2000": 80}})", ServerError::kREWARD_REPEATED},
         {"repeated share reward", R"({"TWITTER_SHARED": {"301": 2}, "ITEM": {"2000": 75}})", ServerError::kREWARD_REPEATED},
         {"share of no ending", R"({"FACEBOOK_SHARED": {"9999": 2}, "ITEM": {"2000": 75}})", ServerError::kRAISE_UNACCOUNTED},
