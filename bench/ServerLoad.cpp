@@ -8,6 +8,10 @@
 // made and dropped there). --hostile measures again while slowloris connections, idle
 // connections and both are held against the server. --target measures servers already
 // running on loopback (clients spread over the ports in turn) instead of one in this process.
+// The server judges counts by the bench's own tables: the filled
+// side stories are free and renaming costs one key, so every measured update is a priced
+// spend that writes a ledger row.
+#include "Admin.h"
 #include "GameServer.h"
 #include "HostileClients.h"
 #include "ServerLog.h"
@@ -22,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -48,26 +54,40 @@ struct Result {
 
 httplib::Headers Bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
-// A record the size of a player's well into the story: a few hundred recorded indices.
-std::string FillPacket() {
+constexpr int kKEYS = 1000000;  // granted per account, one spent per measured update
+
+// A record the size of a player's well into the story: a few hundred recorded indices, and
+// the keys of an operator's mail claimed.
+std::string FillPacket(const std::string& mail) {
     Json p = Json::object();
     for (int i = 1; i <= 120; ++i) p["SIDE_STORY"][std::to_string(i)] = 1700000000000 + i;
     Json round{{"MAIN_INDEX", 12}, {"PlayTime", 5400}};
     for (int i = 1; i <= 150; ++i) round["COMPLETE_STORY"][std::to_string(1000 + i)] = 1700000000000 + i;
     for (int i = 1; i <= 80; ++i) round["SELECT"][std::to_string(5000 + i)] = 1700000000000 + i;
     p["ROUND"] = round;
-    p["ITEM"] = {{"1000", 500}, {"2000", 300}};
-    p["CONSUME_ITEM"] = {{"1000", 10}, {"2000", 10}};
+    p["NICK"] = "bench";
+    p["MAIL"][mail] = {{"OPEN_DT", 1700000000000}, {"OBTAIN_DT", 1700000000000}};
+    p["ITEM"] = {{"1000", kKEYS}};
     return p.dump();
 }
 
-// The packet of buying a side story with keys, with counts that move each time.
+// The packet of renaming for one key, with counts that move each time (the record keeps its size).
 std::string BuyPacket(uint64_t n) {
-    Json p{{"SIDE_STORY", {{std::to_string(200 + n % 40), 1700000000000 + static_cast<int64_t>(n)}}},
-           {"ITEM", {{"1000", 500 - static_cast<int>(n % 400)}}},
-           {"CONSUME_ITEM", {{"1000", 10 + static_cast<int>(n % 400)}}},
-           {"ROUND", {{"ConsumeKey", static_cast<int>(n % 400)}}}};
+    Json p{{"NICK", "reader " + std::to_string(n)},
+           {"ITEM", {{"1000", kKEYS - 1 - static_cast<int64_t>(n)}}},
+           {"CONSUME_ITEM", {{"1000", 1 + static_cast<int64_t>(n)}}},
+           {"ROUND", {{"ConsumeKey", 1 + static_cast<int64_t>(n)}}}};
     return p.dump();
+}
+
+// Tables of the bench's content: side stories 1..120 for nothing, renaming for one key.
+std::string WriteTables(const fs::path& dir) {
+    fs::create_directories(dir);
+    Json stories = Json::array();
+    for (int i = 1; i <= 120; ++i) stories.push_back({{"INDEX", i}, {"TYPE", 5}, {"QTY", 0}});
+    std::ofstream(dir / "DIRECTION_SEQ.json") << stories.dump();
+    std::ofstream(dir / "VALUE.json") << R"([{"INDEX": 621000, "VALUE": 1}])";
+    return dir.string();
 }
 
 double Percentile(std::vector<double>& v, double q) {
@@ -77,10 +97,9 @@ double Percentile(std::vector<double>& v, double q) {
     return v[i];
 }
 
-std::vector<Account> MakeAccounts(int port, int count) {
+std::vector<Account> MakeAccounts(int port, int count, const std::string& dbUrl) {
     std::vector<Account> accounts;
     httplib::Client c("127.0.0.1", port);
-    std::string fill = FillPacket();
     for (int i = 0; i < count; ++i) {
         auto r = c.Post("/auth/anonymous", "", "application/json");
         if (!r || r->status != 200) break;
@@ -88,7 +107,15 @@ std::vector<Account> MakeAccounts(int port, int count) {
         Account a{j["uid"], j["idToken"]};
         auto all = c.Post("/game/reqGetAll", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"COUNTRY", "Korean"}, {"LOCAL_DT", "0"}});
         if (!all || all->status != 200) break;
+        std::ostringstream out, err;
+        if (Admin::Run({"--db", dbUrl, "send-mail", "--to", a.uid, "--title", "keys", "--reward", "1000:" + std::to_string(kKEYS)}, out, err) != 0)
+            break;
+        std::string mail = out.str();
+        while (!mail.empty() && mail.back() == '\n') mail.pop_back();
+        all = c.Post("/game/reqGetAll", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"COUNTRY", "Korean"}, {"LOCAL_DT", "0"}});
+        if (!all || all->status != 200) break;
         a.dt = Json::parse(all->body)["DT"];
+        const std::string fill = FillPacket(mail);
         c.Post("/game/reqUpdateUserData", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", fill}});
         accounts.push_back(a);
     }
@@ -280,6 +307,7 @@ int main(int argc, char** argv) {
         GameServerOptions o;
         o.dbUrl = t.url;
         o.dataDir = (dir / t.name).string();
+        o.economyTables = WriteTables(dir / "tables");
         GameServer server(o);
         std::string error;
         if (!server.Start(&error)) {
@@ -287,7 +315,7 @@ int main(int argc, char** argv) {
             rc = 1;
             continue;
         }
-        auto accounts = MakeAccounts(server.Port(), clients);
+        auto accounts = MakeAccounts(server.Port(), clients, t.url);
         if (static_cast<int>(accounts.size()) != clients) {
             std::fprintf(stderr, "server_load: %s: could not prepare the accounts\n", t.name.c_str());
             rc = 1;

@@ -4,8 +4,10 @@
 #include "AuthService.h"
 #include "ContentFiles.h"
 #include "DataFolder.h"
+#include "EconomyTables.h"
 #include "GameService.h"
 #include "HttpServer.h"
+#include "RewardCallbacks.h"
 #include "ServerError.h"
 #include "ServerLog.h"
 #include "Storage.h"
@@ -90,7 +92,9 @@ struct GameServer::Impl {
     GameServerOptions options;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<EconomyTables> economy;
     std::unique_ptr<GameService> game;
+    std::unique_ptr<RewardCallbacks> rewards;
     std::unique_ptr<ContentFiles> content;
     std::unique_ptr<AnalyticsSink> analytics;
     std::unique_ptr<HttpServer> http;
@@ -173,6 +177,14 @@ void GameServer::Impl::Routes(HttpServer& http) {
             return game->Update(uid, Field(form, "DT"), Field(form, "PACKET"));
         }, false);
     });
+    http.Post("/callback/offerwall", [this](const Request& req, Response& res) {
+        auto answer = rewards->Credit(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
+    http.Post("/callback/video", [this](const Request& req, Response& res) {
+        auto answer = rewards->Video(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const Request&, Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
 
@@ -248,7 +260,10 @@ bool GameServer::Start(std::string* error) {
     auto verifier = s.options.verifier ? s.options.verifier : std::make_shared<StandInVerifier>();
     s.auth = std::make_unique<AuthService>(*s.storage, std::move(*signer), verifier, [&s] { return s.Now(); },
                                            AuthService::Lifetimes{s.options.idTokenLifetime, s.options.refreshTokenLifetime});
-    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion);
+    s.economy = std::make_unique<EconomyTables>(s.options.contentRoot, s.options.economyTables);
+    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion, s.economy.get(),
+                                           s.options.storeKey);
+    s.rewards = std::make_unique<RewardCallbacks>(*s.storage, [&s] { return s.Now(); }, s.options.callbackKey);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
     s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl",
                                                   [&s](const std::string& authorization) { return s.auth->Authenticate(authorization); });
@@ -263,6 +278,10 @@ bool GameServer::Start(std::string* error) {
 }
 
 int GameServer::Port() const { return m_Impl->port; }
+
+void GameServer::ReloadContentTables() {
+    if (m_Impl->game) m_Impl->game->ReloadRules();
+}
 
 void GameServer::Stop() {
     Impl& s = *m_Impl;

@@ -18,6 +18,7 @@
 #include "platform/LocalIdentity.h"
 #include "platform/LocalStore.h"
 #include "platform/PlatformServices.h"
+#include "platform/StandInSigner.h"
 #include "services/UIAchievementList.h"
 #include "services/UISocialDialog.h"
 #include "screens/Initialization.h"
@@ -148,10 +149,15 @@ int main(int argc, char** argv) {
     DeploymentSettings& deploy = DeploymentSettings::Current();
     if (!o.server.empty()) deploy.GAME_SERVER_URL = o.server;
     std::unique_ptr<GameServer> embedded;
+    std::pair<std::string, std::string> standInKeys{deploy.STAND_IN_STORE_KEY, deploy.STAND_IN_CALLBACK_KEY};
     if (deploy.GAME_SERVER_URL.empty()) {
         GameServerOptions so;
         so.dataDir = FileUtil::Join(dataDir, "server");
         so.contentRoot = o.contentRoot.empty() ? std::string(NM_CONTENT_DIR) : o.contentRoot;
+        // The stand-in store and ad networks of this run share their keys with the embedded server.
+        so.storeKey = StandInSigner::NewTransactionHex();
+        so.callbackKey = StandInSigner::NewTransactionHex();
+        standInKeys = {so.storeKey, so.callbackKey};
         embedded = std::make_unique<GameServer>(so);
         std::string why;
         if (!embedded->Start(&why)) {
@@ -162,7 +168,8 @@ int main(int argc, char** argv) {
     }
     std::string base = deploy.GAME_SERVER_URL;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}},
+    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {},
+                                       standInKeys.first, standInKeys.second},
                                       deploy.AD_SIMULATION);
     // The stand-in providers' own screens are the game's dialog and list layers.
     LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {

@@ -27,9 +27,14 @@ struct DeploymentSettings {
     std::vector<std::string> INSTALLED_APPS;
     // How the simulated ad networks answer (availability, failures, credits).
     AdSimulationSettings AD_SIMULATION;
+    // With a separate game server: the keys its --store-key-file and --callback-key-file hold,
+    // which the stand-in store and ad networks sign with (the embedded server makes its own).
+    std::string STAND_IN_STORE_KEY;
+    std::string STAND_IN_CALLBACK_KEY;
     NM_RECORD(DeploymentSettings, GAME_SERVER_URL, CONTENT_SERVER_URL, AUTH_SERVER_URL, TWITTER_URL, TWITTER_OAUTH_TOKEN,
               TWITTER_OAUTH_TOKEN_SECRET, TWITTER_CONSUMER_KEY, TWITTER_CONSUMER_SECRET, APP_ID, FACEBOOK_ID, FACEBOOK_APP_ID,
-              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS, AD_SIMULATION)
+              FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS, AD_SIMULATION, STAND_IN_STORE_KEY,
+              STAND_IN_CALLBACK_KEY)
 
     // The settings of this run (defaults until Load).
     static DeploymentSettings& Current();

@@ -1,5 +1,7 @@
 #include "platform/LocalAdNetwork.h"
 
+#include <cstdlib>
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "platform/LocalAdScreen.h"
@@ -107,7 +109,26 @@ void LocalAdNetwork::Tick(float dt) {
             v->SetText("Root/LabelCountdown", "보상을 받았습니다");
             v->SetText("Root/BtnClose/Label", "닫기");
             if (auto& e = Emit().rewardedVideoEnded) e();
-            if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            if (!m_RewardCallback.Enabled()) {
+                if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            } else {
+                // The server hears of the view first; the game is told once it has.
+                const std::string placement = m_sVideoPlacement;
+                m_bVideoReporting = true;
+                m_RewardCallback.SendVideo("offerwall", placement, [this, life = std::weak_ptr<int>(m_Life), placement](bool recorded) {
+                    if (life.expired()) return;
+                    m_bVideoReporting = false;
+                    if (!recorded) {
+                        if (auto& e = Emit().rewardedVideoShowFailed) e("the view did not reach the game server");
+                    } else if (auto& e = Emit().rewardedVideoRewarded) {
+                        e(placement);
+                    }
+                    if (auto closed = std::move(m_VideoClosedAfterReport)) {
+                        m_VideoClosedAfterReport = nullptr;
+                        closed();
+                    }
+                });
+            }
         }
     }
 }
@@ -165,8 +186,19 @@ void LocalAdNetwork::GetOfferwallCredits() {
             if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("credits not available");
         });
     }
-    Later([credits](const Events& e) {
-        if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+    auto tell = [this, credits] {
+        Later([credits](const Events& e) {
+            if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+        });
+    };
+    int amount = std::atoi(credits.c_str());
+    if (amount <= 0 || !m_RewardCallback.Enabled()) return tell();
+    m_RewardCallback.Send("offerwall", amount, [this, life = std::weak_ptr<int>(m_Life), tell](bool credited) {
+        if (life.expired()) return;
+        if (credited) return tell();
+        Later([](const Events& e) {
+            if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("the credit did not reach the game server");
+        });
     });
 }
 
@@ -210,10 +242,15 @@ void LocalAdNetwork::CloseVideo() {
     CloseScreen(m_Video);
     m_fVideoLoad = m_Settings.VIDEO_LOAD_SECONDS;
     bool available = IsRewardedVideoAvailable();
-    Later([available](const Events& e) {
-        if (e.rewardedVideoClosed) e.rewardedVideoClosed();
-        if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
-    });
+    auto closed = [this, available] {
+        Later([available](const Events& e) {
+            if (e.rewardedVideoClosed) e.rewardedVideoClosed();
+            if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
+        });
+    };
+    // A view still being reported to the game server is rewarded before the close is told.
+    if (m_bVideoReporting) m_VideoClosedAfterReport = closed;
+    else closed();
 }
 
 bool LocalAdNetwork::IsVideoShowing() const { return Showing(m_Video); }

@@ -46,6 +46,8 @@
 
 class ClientFixture : public GameFixture {
 protected:
+    static constexpr const char* kSTORE_KEY = "test-store-key";
+    static constexpr const char* kCALLBACK_KEY = "test-callback-key";
     void SetUp() override {
         GameFixture::SetUp();
         m_sContent = Application::GeneratedResourcePath() + "/../content";
@@ -53,6 +55,8 @@ protected:
         GameServerOptions o;
         o.dataDir = m_sDataDir + "/server";
         o.contentRoot = m_sContent;
+        o.storeKey = kSTORE_KEY;
+        o.callbackKey = kCALLBACK_KEY;
         server = std::make_unique<GameServer>(o);
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
@@ -72,7 +76,7 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({authBase.empty() ? base : authBase, {}, {}});
+        PlatformServices::InstallStandIns({authBase.empty() ? base : authBase, {}, {}, kSTORE_KEY, kCALLBACK_KEY});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         NetworkManager::Instance()->SetContentURL(base + "/content");
         Engine::Get().SetInputSource(&input);

@@ -67,24 +67,23 @@ TEST(NetworkPacketTest, SpendingComputesTotalsAndRewardsSendOnlyItems) {
 TEST_F(NetworkManagerTest, GuestSignInLoadsTheRecordAndUpdatesMergeTheAnswer) {
     SignInGuest();
     DataManager* dm = DataManager::Instance();
-    bool done = false;
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 10, [&] { done = true; });
-    ASSERT_TRUE(Until([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(GrantByMail({{Constants::kITEM_KEY, 10}}));
     EXPECT_EQ(dm->GetItemCount(1000), 10);
 
-    done = false;
-    NetworkManager::Instance()->ReqBuySideStory(5001, 4, [&] { done = true; });
+    // The sample side story 202 costs 5 keys.
+    bool done = false;
+    NetworkManager::Instance()->ReqBuySideStory(202, 5, [&] { done = true; });
     ASSERT_TRUE(Until([&] { return done; }));
-    EXPECT_EQ(dm->GetItemCount(1000), 6);
-    EXPECT_EQ(dm->GetConsumeItemCount(1000), 4);
-    EXPECT_EQ(dm->UserData().ROUND.ConsumeKey, 4);
-    EXPECT_TRUE(dm->HasSideStory(5001));
+    EXPECT_EQ(dm->GetItemCount(1000), 5);
+    EXPECT_EQ(dm->GetConsumeItemCount(1000), 5);
+    EXPECT_EQ(dm->UserData().ROUND.ConsumeKey, 5);
+    EXPECT_TRUE(dm->HasSideStory(202));
 
     // The server holds the same: a fresh load gives the merged values.
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     DataManager::DestroyInstance();
     NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);  // the remembered account, no new guest
-    ASSERT_TRUE(Until([] { return DataManager::Instance()->GetItemCount(1000) == 6; }));
+    ASSERT_TRUE(Until([] { return DataManager::Instance()->GetItemCount(1000) == 5; }));
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uuid);
 }
 
@@ -151,6 +150,39 @@ TEST_F(NetworkManagerTest, RefusalsShowPopupsAndNeverCallBack) {
     EXPECT_TRUE(FirebaseManager::Instance()->GetUUID().empty());
     EXPECT_EQ(dm->ConfigData().LOGIN_TYPE, kLOGIN_TYPE::None);
     EXPECT_TRUE(GameManager::Instance()->HasKeyTypeName("UIBasePopup"));
+}
+
+// A count the server does not account for is refused; the client shows its popup and goes
+// back to the server's record, so what it shows and sends next starts from there.
+TEST_F(NetworkManagerTest, AnEconomyRefusalReloadsTheServersRecordAndPlayGoesOn) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    const int64_t session = dm->UserData().DT;
+    // The local copy claims clovers the server never gave.
+    Json forged = Json::object();
+    forged[std::to_string(Constants::kITEM_CLOVER)] = 5000;
+    DataManager::ParseToItem(dm->MutableUserData().ITEM, &forged);
+    // An episode being read, not saved yet.
+    dm->MutableUserData().FOLLOWING.INDEX = 101;
+    dm->MutableUserData().FOLLOWING.SELECT = {10011};
+    bool called = false;
+    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 30, [&] { called = true; });
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(Popup()->GetNode()->ActiveSelf());
+    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 0) << "the record was reloaded from the server";
+    EXPECT_NE(dm->UserData().DT, session);
+    EXPECT_EQ(dm->UserData().FOLLOWING.INDEX, 101) << "the reader's place stays";
+    EXPECT_EQ(dm->UserData().FOLLOWING.SELECT, std::vector<int>{10011});
+    Popup()->OnBtnConfirm();
+    // Later updates go out with the reloaded session and are taken.
+    bool reviewed = false;
+    NetworkManager::Instance()->ReqReview([&] { reviewed = true; });
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(reviewed);
+    EXPECT_EQ(dm->UserData().Review, 1);
+    EXPECT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
 }
 
 TEST_F(NetworkManagerTest, TransportFailureShowsThePopupAndTheQueueMovesOn) {

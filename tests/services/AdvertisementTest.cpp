@@ -242,7 +242,7 @@ TEST_F(AdvertisementTest, TheSettingsFileSaysHowTheStandInNetworksAnswer) {
     EXPECT_EQ(s.OFFERWALL_CREDITS, "25");
     EXPECT_EQ(s.SECOND_OFFERWALL_CREDITS, 40) << "numbers also from decimal texts";
     EXPECT_TRUE(s.VIDEO_AVAILABLE) << "absent keys keep their defaults";
-    PlatformServices::InstallStandIns({"http://127.0.0.1:1", {}, {}}, s);
+    PlatformServices::InstallStandIns({"http://127.0.0.1:1", {}, {}, {}, {}}, s);
     auto* network = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
     ASSERT_NE(network, nullptr);
     EXPECT_TRUE(network->Settings().VIDEO_SHOW_FAILS);
