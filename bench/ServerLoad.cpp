@@ -3,7 +3,8 @@
 // reports requests per second and latency percentiles per backend and endpoint.
 //   server_load [--clients 50] [--seconds 5] [--pg URL] [--sqlite-only]
 //               [--hostile] [--slowloris 256] [--idle 3000]
-//               [--target PORT[,PORT…] [--name NAME]]
+//               [--target PORT[,PORT…] [--name NAME]]   (--pg names the targets' database)
+//   server_load --write-tables DIR   (the tables a --target server is started with, --economy-tables)
 // PostgreSQL is measured when --pg or NIGHTMARK_TEST_PG names a database (a scratch schema is
 // made and dropped there). --hostile measures again while slowloris connections, idle
 // connections and both are held against the server. --target measures servers already
@@ -43,6 +44,7 @@ constexpr size_t kMAX_REQUESTS_PER_CLIENT = 200000;  // bounds a run whatever th
 struct Account {
     std::string uid, token;
     int64_t dt = 0;
+    uint64_t spent = 0;  // renames accepted so far: the next packet counts on from them
 };
 
 struct Result {
@@ -123,7 +125,7 @@ std::vector<Account> MakeAccounts(int port, int count, const std::string& dbUrl)
 }
 
 Result Run(const std::string& backend, const std::string& endpoint, const std::vector<int>& ports,
-           const std::vector<Account>& accounts, double seconds) {
+           std::vector<Account>& accounts, double seconds) {
     const int clients = static_cast<int>(accounts.size());
     std::vector<std::vector<std::pair<Clock::time_point, double>>> latencies(clients);
     std::vector<std::string> firstFailure(clients);
@@ -137,7 +139,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
             c.set_keep_alive(true);
             c.set_tcp_nodelay(true);
             c.set_read_timeout(30, 0);
-            const Account& a = accounts[t];
+            Account& a = accounts[t];
             httplib::Headers h = Bearer(a.token);
             auto& lat = latencies[t];
             lat.reserve(4096);
@@ -147,7 +149,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
                 httplib::Result r = endpoint == "ping"
                                         ? c.Post("/game/ping", h, httplib::Params{{"UUID", a.uid}})
                                         : c.Post("/game/reqUpdateUserData", h,
-                                                 httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", BuyPacket(n)}});
+                                                 httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", BuyPacket(a.spent)}});
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 bool refused = endpoint != "ping" && r && r->body.find("\"ERROR\":") != std::string::npos;
                 if (!r || r->status != 200 || refused) {
@@ -155,6 +157,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
                         firstFailure[t] = r ? std::to_string(r->status) + " " + r->body.substr(0, 120) : httplib::to_string(r.error());
                 } else {
                     lat.emplace_back(start, ms);
+                    if (endpoint != "ping") ++a.spent;
                 }
             }
         });
@@ -221,7 +224,7 @@ std::vector<int> Ports(const std::string& list) {
 }
 
 // The honest runs, then (with `hostile`) the same under each kind of attack.
-void Measure(const std::string& name, const std::vector<int>& ports, const std::vector<Account>& accounts, double seconds,
+void Measure(const std::string& name, const std::vector<int>& ports, std::vector<Account>& accounts, double seconds,
              bool hostile, int slowloris, int idle, std::vector<Result>& results) {
     results.push_back(Run(name, "ping", ports, accounts, seconds));
     results.push_back(Run(name, "reqUpdateUserData", ports, accounts, seconds));
@@ -265,9 +268,13 @@ int main(int argc, char** argv) {
         else if (a == "--idle" && i + 1 < argc) idle = std::clamp(std::atoi(argv[++i]), 0, 10000);
         else if (a == "--target" && i + 1 < argc) target = argv[++i];
         else if (a == "--name" && i + 1 < argc) name = argv[++i];
-        else {
+        else if (a == "--write-tables" && i + 1 < argc) {
+            // For servers started elsewhere (--target): they judge the bench's updates by these.
+            WriteTables(argv[++i]);
+            return 0;
+        } else {
             std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only] [--hostile]\n"
-                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]]\n");
+                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]] [--write-tables DIR]\n");
             return 2;
         }
     }
@@ -277,7 +284,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (!target.empty()) {
         auto ports = Ports(target);
-        auto accounts = ports.empty() ? std::vector<Account>{} : MakeAccounts(ports[0], clients);
+        auto accounts = ports.empty() ? std::vector<Account>{} : MakeAccounts(ports[0], clients, pg);
         if (static_cast<int>(accounts.size()) != clients) {
             std::fprintf(stderr, "server_load: could not prepare the accounts on %s\n", target.c_str());
             return 1;

@@ -39,7 +39,7 @@ void Usage() {
     std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
                  "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
                  "                 [--io-threads N] [--max-connections N] [--reuse-port]\n"
-                 "                 [--store-key-file PATH] [--callback-key-file PATH]\n"
+                 "                 [--store-key-file PATH] [--callback-key-file PATH] [--economy-tables DIR]\n"
                  "nightmark-server admin …   (nightmark-server admin help)\n";
 }
 }  // namespace
@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
             options.http.ioThreads = std::atoi(v.c_str());
         } else if (a == "--max-connections") {
             options.http.maxConnections = std::atoi(v.c_str());
+        } else if (a == "--economy-tables") {
+            options.economyTables = v;
         } else if (a == "--store-key-file" || a == "--callback-key-file") {
             std::ifstream in(v, std::ios::binary);
             std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -257,30 +257,30 @@ TEST_F(NetworkManagerTest, SavePlayTimeNeedsASignIn) {
     Idle();
 }
 
-// A reward granted while a purchase is still on its way counts from the purchase's answer,
-// so neither undoes the other.
+// Spends queued together each count from the answer before: built when queued, the second
+// would resend the balance before the first and undo it (the server refuses that as a rise).
 TEST_F(NetworkManagerTest, RequestsQueuedTogetherEachCountFromTheAnswerBefore) {
     SignInGuest();
     DataManager* dm = DataManager::Instance();
-    bool done = false;
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 20, [&] { done = true; });
-    ASSERT_TRUE(Until([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(GrantByMail({{Constants::kITEM_CLOVER, 20}, {Constants::kITEM_KEY, 4}}));
     int answered = 0;
-    NetworkManager::Instance()->ReqBuySelect(10122, Constants::kITEM_CLOVER, 7, [&] { ++answered; });
-    NetworkManager::Instance()->ReqOfferwallReward(Constants::kITEM_CLOVER, 5);
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 2, [&] { ++answered; });
-    NetworkManager::Instance()->ReqBuySideStory(201, 1, [&] { ++answered; });
+    // The sample's paid answers 10221 (3 clovers) and 10623 (2 clovers), side story 201 (3 keys).
+    NetworkManager::Instance()->ReqBuySelect(10221, Constants::kITEM_CLOVER, 3, [&] { ++answered; });
+    NetworkManager::Instance()->ReqBuySelect(10623, Constants::kITEM_CLOVER, 2, [&] { ++answered; });
+    NetworkManager::Instance()->ReqBuySideStory(201, 3, [&] { ++answered; });
     ASSERT_TRUE(Until([&] { return answered == 3; }));
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 20 - 7 + 5);
-    EXPECT_EQ(dm->GetConsumeItemCount(Constants::kITEM_CLOVER), 7);
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 20 - 3 - 2);
+    EXPECT_EQ(dm->GetConsumeItemCount(Constants::kITEM_CLOVER), 5);
     EXPECT_EQ(dm->GetItemCount(Constants::kITEM_KEY), 1);
-    EXPECT_EQ(dm->GetItemCount(10122), 1);
+    EXPECT_EQ(dm->GetItemCount(10221), 1);
+    EXPECT_EQ(dm->GetItemCount(10623), 1);
     Json record = ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID());
-    EXPECT_EQ(record["ITEM"]["2000"], 18) << record.dump();
-    EXPECT_EQ(record["CONSUME_ITEM"]["2000"], 7);
-    EXPECT_EQ(record["ROUND"]["ConsumeClover"], 7);
+    EXPECT_EQ(record["ITEM"]["2000"], 15) << record.dump();
+    EXPECT_EQ(record["CONSUME_ITEM"]["2000"], 5);
+    EXPECT_EQ(record["ROUND"]["ConsumeClover"], 5);
     EXPECT_EQ(record["ITEM"]["1000"], 1);
+    EXPECT_EQ(record["ITEM"]["10623"], 1);
 }
 
 // Each save adds only the time played since the one before, whatever answers carried the
