@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libutfcpp-dev libcpp-httplib-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libutfcpp-dev libcpp-httplib-dev
   libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-nanum fontconfig libfontconfig-dev

@@ -250,7 +250,11 @@ int main(int argc, char** argv) {
             // Without vsync (software renderer) hold the frame to the target rate.
             float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+            // Nothing moved: sleep until the next input or routine timer. Frame-counted work
+            // still gets a tick at least every 0.1 s, the longest frame time the game takes.
+            double idle = engine.LastFrameDrawn() ? 0 : std::min(0.1, engine.SecondsToNextRoutine());
+            if (idle > budget) SDL_WaitEventTimeout(nullptr, static_cast<int>((idle - spent) * 1000));
+            else if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
     engine.Reset();
