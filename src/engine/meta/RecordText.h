@@ -43,7 +43,6 @@ private:
     }
     bool Number(od::value& v, TextNumber& n) {
         od::number num;
-        std::string_view raw = v.raw_json_token();
         if (v.get_number().get(num) == simdjson::SUCCESS) {
             switch (num.get_number_type()) {
             case od::number_type::signed_integer: n.kind = TextNumber::Kind::Signed, n.i = num.get_int64(); break;
@@ -53,6 +52,8 @@ private:
             return true;
         }
         // Integers past 64 bits are doubles to the tree reader too; anything else is malformed.
+        // A failed read leaves the value where it was.
+        std::string_view raw = v.raw_json_token();
         while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t')) raw.remove_suffix(1);
         size_t i = !raw.empty() && raw[0] == '-' ? 1 : 0;
         if (i == raw.size() || (raw[i] == '0' && raw.size() > i + 1)) return Fail(simdjson::NUMBER_ERROR);
@@ -86,6 +87,20 @@ private:
 
 template <class T>
 bool TextReader::Read(od::value v, T& out) {
+    // The common kind first: a failed read leaves the value where it was.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        int64_t i = 0;
+        if (v.get_int64().get(i) == simdjson::SUCCESS) {
+            out = static_cast<T>(i);
+            return true;
+        }
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        std::string_view text;
+        if (v.get_string().get(text) == simdjson::SUCCESS) {
+            out.assign(text);
+            return true;
+        }
+    }
     od::json_type t;
     if (!Type(v, t)) return false;
     if constexpr (std::is_same_v<T, Json>) {
@@ -210,17 +225,44 @@ bool TextReader::Read(od::value v, T& out) {
         if (t != od::json_type::object) return false;
         od::object o;
         if (auto e = v.get_object().get(o)) return Fail(e);
-        for (auto field : o) {
-            std::string_view name;
-            od::value fv;
-            if (auto e = field.unescaped_key().get(name)) return Fail(e);
-            if (auto e = field.value().get(fv)) return Fail(e);
-            bool found = false;
-            out.VisitFields([&](const char* fieldName, auto& member) {
-                if (!found && name == fieldName) {
-                    found = true;
-                    Read(fv, member);
+        static const std::vector<std::string_view> names = [&] {
+            std::vector<std::string_view> list;
+            out.VisitFields([&](const char* name, auto&) { list.emplace_back(name); });
+            return list;
+        }();
+        // Keys mostly come in field order (records are written that way): look from the
+        // field after the last one found.
+        size_t next = 0;
+        for (auto result : o) {
+            od::field field;
+            if (auto e = std::move(result).get(field)) return Fail(e);
+            // Field names hold no quote or backslash, so a raw key equal to one is that name;
+            // a key with escapes is compared unescaped.
+            od::raw_json_string raw = field.key();
+            size_t found = names.size();
+            for (size_t step = 0, c = next; step < names.size(); ++step, ++c) {
+                if (c == names.size()) c = 0;
+                if (raw.unsafe_is_equal(names[c])) {
+                    found = c;
+                    break;
                 }
+            }
+            if (found == names.size()) {
+                const char* k = raw.raw();
+                while (*k != '"' && *k != '\\') ++k;
+                if (*k == '\\') {
+                    std::string_view name;
+                    if (auto e = field.unescaped_key().get(name)) return Fail(e);
+                    for (size_t c = 0; c < names.size(); ++c)
+                        if (names[c] == name) found = c;
+                }
+            }
+            od::value fv = field.value();
+            if (found == names.size()) continue;  // not a field: ignored
+            next = found + 1;
+            size_t index = 0;
+            out.VisitFields([&](const char*, auto& member) {
+                if (index++ == found) Read(fv, member);
             });
             if (error) return false;
         }

@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 struct Item {
@@ -101,21 +104,38 @@ struct Signature {
 };
 
 // Blends one colour over a rectangle of an ARGB8888 surface, with the arithmetic of SDL's
-// blended fills and blits (premultiplied source, destination times (255 - alpha) / 255), so
-// the pixels come out as SDL's own would, at memory speed.
+// blended fills and blits (premultiplied source, destination times (255 - alpha) / 255,
+// divisions rounded down), so the pixels come out as SDL's own would, at memory speed.
 void BlendRect(SDL_Surface* s, SDL_Rect r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     r = Intersect(r, SDL_Rect{0, 0, s->w, s->h});
     if (r.w <= 0 || r.h <= 0 || alpha == 0) return;
     const uint32_t inv = 255u - alpha;
     auto div255 = [](uint32_t x) { return (x * 0x8081u) >> 23; };  // exact for x <= 65025
-    // Byte order of ARGB8888 in memory on this machine.
-    uint8_t add[4];
-    const uint32_t packed = (uint32_t{alpha} << 24) | (div255(uint32_t{red} * alpha) << 16) | (div255(uint32_t{green} * alpha) << 8) | div255(uint32_t{blue} * alpha);
-    std::memcpy(add, &packed, 4);
+    // No channel can carry into the next: add + d * inv / 255 <= alpha + inv = 255.
+    const uint32_t add = (uint32_t{alpha} << 24) | (div255(uint32_t{red} * alpha) << 16) | (div255(uint32_t{green} * alpha) << 8) | div255(uint32_t{blue} * alpha);
     for (int y = r.y; y < r.y + r.h; ++y) {
-        uint8_t* p = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(r.x) * 4;
-        const int n = r.w * 4;
-        for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(add[i & 3] + div255(p[i] * inv));
+        uint32_t* p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch) + r.x;
+        int i = 0;
+#ifdef __SSE2__
+        // Four pixels at a time in 16-bit lanes; x / 255 == (x + 1 + (x >> 8)) >> 8 for x <= 65025.
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), vinv = _mm_set1_epi16(static_cast<short>(inv));
+        const __m128i vadd = _mm_set1_epi32(static_cast<int>(add));
+        for (; i + 4 <= r.w; i += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vinv);
+            __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vinv);
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), vadd));
+        }
+#endif
+        for (; i < r.w; ++i) {
+            uint32_t d = p[i];
+            uint32_t rb = (d & 0x00FF00FFu) * inv, ag = ((d >> 8) & 0x00FF00FFu) * inv;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            ag = ((ag + 0x00010001u + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            p[i] = add + (rb | (ag << 8));
+        }
     }
 }
 
@@ -173,6 +193,7 @@ struct SDLRenderer::Impl {
     uint64_t lastSignature = 0;
     bool invalid = true;  // the next frame draws whatever it holds
     int drawn = 0;
+    int widgetsDrawn = 0;
 
     float PxPerUnit() const { return static_cast<float>(width) / Engine::Get().ViewSize().x; }
 
@@ -542,6 +563,7 @@ SDLRenderer::~SDLRenderer() {
 
 SDL_Window* SDLRenderer::Window() const { return m->window; }
 int SDLRenderer::FramesDrawn() const { return m->drawn; }
+int SDLRenderer::WidgetsDrawn() const { return m->widgetsDrawn; }
 void SDLRenderer::Invalidate() { m->invalid = true; }
 
 bool SDLRenderer::Open(const Options& o) {
@@ -684,8 +706,10 @@ bool SDLRenderer::Render() {
         SDL_SetRenderDrawColor(m->renderer, 0x1B, 0x1D, 0x33, 0xFF);
         SDL_RenderClear(m->renderer);
     }
+    m->widgetsDrawn = 0;
     for (const Draw& d : m->draws) {
         if (d.hidden) continue;
+        ++m->widgetsDrawn;
         m->clip = d.clip;
         SDL_RenderSetClipRect(m->renderer, &d.clip);
         switch (d.kind) {

@@ -33,6 +33,8 @@ public:
     SDL_Window* Window() const;
     // Frames actually drawn: unchanged frames are not.
     int FramesDrawn() const;
+    // Widgets the last drawn frame drew; those wholly under an opaque one are not.
+    int WidgetsDrawn() const;
 
 private:
     struct Impl;
