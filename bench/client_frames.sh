@@ -83,7 +83,7 @@ done
 printf 'until-top UILobby 15\nquit\n' > "$work/start.txt"
 best_wall="" best_cpu="" phases=()
 # Builds from before the phase log have no --log-timings.
-"$build/nightmark" --no-such-option 2>&1 | grep -q -- --log-timings && phases=(--log-timings)
+{ "$build/nightmark" --no-such-option 2>&1 || true; } | grep -q -- --log-timings && phases=(--log-timings)
 for _ in $(seq "$runs"); do
   rm -rf "$work/data" && cp -r "$seed" "$work/data"
   start=$(date +%s.%N)

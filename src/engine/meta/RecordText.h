@@ -101,8 +101,9 @@ bool TextReader::Read(od::value v, T& out) {
             return true;
         }
     }
-    od::json_type t;
-    if (!Type(v, t)) return false;
+    od::json_type t = od::json_type::null;
+    if constexpr (Record<T>) t = od::json_type::object;  // get_object below tells the kind
+    else if (!Type(v, t)) return false;
     if constexpr (std::is_same_v<T, Json>) {
         std::string_view raw;
         if (auto e = simdjson::to_json_string(v).get(raw)) return Fail(e);
@@ -222,9 +223,8 @@ bool TextReader::Read(od::value v, T& out) {
         out = std::move(map);
         return true;
     } else if constexpr (Record<T>) {
-        if (t != od::json_type::object) return false;
         od::object o;
-        if (auto e = v.get_object().get(o)) return Fail(e);
+        if (auto e = v.get_object().get(o)) return e == simdjson::INCORRECT_TYPE ? false : Fail(e);
         static const std::vector<std::string_view> names = [&] {
             std::vector<std::string_view> list;
             out.VisitFields([&](const char* name, auto&) { list.emplace_back(name); });

@@ -728,6 +728,11 @@ bool SDLRenderer::Render() {
 
 bool SDLRenderer::SaveScreenshot(const std::string& path) {
     if (!m->renderer) return false;
+    if (m->window) {
+        // A window's back buffer is not kept between frames: draw the frame again to read it.
+        m->invalid = true;
+        Render();
+    }
     SDL_Surface* shot = m->surface;
     bool owned = false;
     if (!shot) {
