@@ -7,7 +7,7 @@
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
 #include "engine/PackageCache.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "net/DownloadFilePacket.h"
 #include "net/DownloadManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 DeploymentSettings& DeploymentSettings::Current() {
     static DeploymentSettings settings;

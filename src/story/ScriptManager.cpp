@@ -147,7 +147,7 @@ bool ScriptManager::PrepareData(const BASE_DIRECTION_SEQ_DATA& _data) {
     if (!episode || !script) return false;
     m_CurrentDirectionSeqData = _data;
     m_Type = static_cast<kTYPE>(_data.TYPE);
-    SetEpisodeData(*episode, *script);
+    SetEpisodeData(std::move(*episode), std::move(*script));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/meta/Enum.h"
 #include "engine/meta/Record.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 #include <gtest/gtest.h>
 

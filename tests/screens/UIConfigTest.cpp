@@ -5,6 +5,7 @@
 #include "content/UIValidClient.h"
 #include "core/SoundManager.h"
 #include "engine/Template.h"
+#include "engine/meta/RecordText.h"
 #include "engine/Input.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UIButton.h"

@@ -16,7 +16,7 @@
 #include "engine/Node.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/Camera.h"
 #include "story/UIBackground.h"

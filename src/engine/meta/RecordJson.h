@@ -2,6 +2,7 @@
 // JSON read and write for records declared with NM_RECORD, their fields and containers.
 // Reading fills only the keys present, onto whatever the target already holds; numbers are
 // also accepted as decimal strings. A value of the wrong kind leaves its field unchanged.
+// RecordText.h reads records from JSON text by the same rules.
 #include "engine/meta/Enum.h"
 #include "engine/meta/Json.h"
 
@@ -170,25 +171,7 @@ Json WriteJson(const T& v) {
 
 }  // namespace nm_json
 
-// Reads a record from JSON text; nullopt when the text is not valid JSON.
-template <class T>
-std::optional<T> RecordFromText(std::string_view text, T base = T{}) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    nm_json::ReadJson(j, base);
-    return base;
-}
-
 template <class T>
 std::string RecordToText(const T& record) {
     return nm_json::WriteJson(record).dump();
-}
-
-// A JSON array of records, as the content tables are stored; empty on malformed text.
-template <class T>
-std::vector<T> RecordListFromText(std::string_view text) {
-    std::vector<T> list;
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!j.is_discarded()) nm_json::ReadJson(j, list);
-    return list;
 }

@@ -35,6 +35,7 @@ void SDLInputSource::Poll(InputFrame& f) {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Get().SetApplicationFocus(true);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::Get().SetApplicationFocus(false);
+                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Engine::Get().InvalidateFrame();
                 break;
             default: break;
         }
