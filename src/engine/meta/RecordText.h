@@ -163,18 +163,19 @@ bool TextReader::Read(od::value v, T& out) {
         if (t == od::json_type::string) {
             std::string_view s;
             if (!String(v, s)) return false;
-            auto e = EnumParse<T>(s);
+            auto e = EnumMember<T>(s);
             if (e) out = *e;
             return e.has_value();
         }
         if (t != od::json_type::number) return false;
         TextNumber n;
         if (!Number(v, n)) return false;
-        // A value no int holds names no member: the field stays as it was.
-        constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-        double d = n.kind == TextNumber::Kind::Float ? std::trunc(n.d) : n.AsDouble();
-        if (n.kind == TextNumber::Kind::Unsigned || !(d >= lo && d <= hi)) return false;
-        out = static_cast<T>(static_cast<int>(d));
+        // Only members: a stored 99 for a five-member enumeration, or a value no int holds,
+        // keeps the field as it was.
+        if (n.kind != TextNumber::Kind::Signed || n.i < std::numeric_limits<int>::min() || n.i > std::numeric_limits<int>::max() ||
+            !EnumInfoOf<T>().FindByValue(static_cast<int>(n.i)))
+            return false;
+        out = static_cast<T>(static_cast<int>(n.i));
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (t == od::json_type::string) {
