@@ -1,0 +1,210 @@
+#include "ScriptCompiler.h"
+
+#include "JsonRows.h"
+#include "ScriptParser.h"
+#include "engine/meta/RecordJson.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace pack {
+namespace {
+
+bool ReadText(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return !in.bad();
+}
+
+bool IsStem(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// One JSON row per line, so the row's line is its table line; records every row's source.
+template <class T>
+struct TableWriter {
+    std::string rel;
+    std::string text = "[\n";
+    int rows = 0;
+    SourceMap* map;
+
+    void Add(const T& row, const ScriptPos& pos) {
+        if (rows++) text += ",\n";
+        text += nm_json::WriteJson(row).dump();
+        if (map) map->Add(rel, rows + 1, pos);
+    }
+    bool Write(const fs::path& out, Diagnostics& diag) {
+        text += rows ? "\n]\n" : "]\n";
+        fs::path path = out / rel;
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        std::ofstream f(path, std::ios::binary);
+        f << text;
+        if (!f) {
+            diag.Error(rel, 0, "cannot be written to " + path.string());
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+Diagnostics SourceMap::Remap(const Diagnostics& diag) const {
+    Diagnostics out;
+    for (Problem p : diag.Problems()) {
+        auto table = m_Rows.find(p.file);
+        if (table != m_Rows.end() && !table->second.empty()) {
+            auto row = table->second.find(p.line);
+            if (row != table->second.end()) {
+                p.file = row->second.file;
+                p.line = row->second.line;
+                p.column = row->second.column;
+            } else if (p.line <= 1 || p.line > table->second.rbegin()->first) {
+                // The table as a whole: its first row's script.
+                const ScriptPos& first = table->second.begin()->second;
+                bool oneScript = true;
+                for (const auto& [l, pos] : table->second) oneScript = oneScript && pos.file == first.file;
+                if (oneScript) {
+                    p.file = first.file;
+                    p.line = 0;
+                    p.column = 0;
+                }
+            }
+        }
+        out.Add(p);
+    }
+    return out;
+}
+
+bool ScriptCompiler::IsScriptTree(const std::string& root) {
+    std::error_code ec;
+    return fs::is_directory(fs::path(root) / kStoryFolder, ec);
+}
+
+bool ScriptCompiler::Parse(const std::string& root, std::vector<ScriptFile>& scripts, Diagnostics& diag) {
+    // The cast: every character's name is its text code below 100.
+    std::string text;
+    JsonError error;
+    std::map<std::string, int> cast;
+    std::map<int, std::string> codeNames;
+    if (!ReadText(fs::path(root) / paths::kStringServer, text)) {
+        diag.Error(paths::kStringServer, 0, "missing file: the scripts take the speakers' names from it");
+        return false;
+    }
+    auto rows = ParseJsonRows(text, error);
+    if (!rows) {
+        diag.Error(paths::kStringServer, error.line, error.message);
+        return false;
+    }
+    for (const auto& j : rows->array) {
+        STRING_DATA s;
+        if (!j.is_object() || !nm_json::ReadJson(j, s) || s.INDEX <= 0 || s.INDEX >= 100 || s.STRING.empty()) continue;
+        codeNames[s.INDEX] = s.STRING;
+        cast.emplace(s.STRING, s.INDEX);  // the lowest code keeps the name
+    }
+
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(root) / kStoryFolder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".story") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        diag.Error(kStoryFolder, 0, "holds no .story script");
+        return false;
+    }
+    bool ok = true;
+    for (const auto& path : files) {
+        std::string rel = std::string(kStoryFolder) + "/" + path.filename().string();
+        if (!IsStem(path.stem().string())) {
+            diag.Error(rel, 0, "a script's name is its episode's file name: ASCII letters, digits and '_' only");
+            ok = false;
+            continue;
+        }
+        if (!ReadText(path, text)) {
+            diag.Error(rel, 0, "cannot be read");
+            ok = false;
+            continue;
+        }
+        auto file = ScriptParser::Parse(rel, text, cast, codeNames, diag);
+        if (!file) {
+            ok = false;
+            continue;
+        }
+        scripts.push_back(std::move(*file));
+    }
+    return ok;
+}
+
+bool ScriptCompiler::Compile(const std::string& root, const std::string& out, Diagnostics& diag, SourceMap* map,
+                             std::vector<ScriptFile>* parsed) {
+    std::vector<ScriptFile> scripts;
+    if (!Parse(root, scripts, diag)) return false;
+
+    // A table written by hand beside the scripts would silently lose to one or the other.
+    bool ok = true;
+    std::error_code ec;
+    std::vector<std::string> compiled = {paths::kDirectionSeq, paths::kEndingSeq, paths::kBadEnding, paths::kSelect};
+    for (const auto& s : scripts) {
+        compiled.push_back("Scripts/" + s.stem + ".json");
+        compiled.push_back("Scripts/Korean/" + s.stem + ".json");
+    }
+    for (const auto& rel : compiled)
+        if (fs::exists(fs::path(root) / rel, ec)) {
+            diag.Error(rel, 0, "is compiled from the scripts in " + std::string(kStoryFolder) + "/; remove this copy");
+            ok = false;
+        }
+    if (!ok) return false;
+
+    fs::path outRoot(out);
+    fs::create_directories(outRoot, ec);
+    for (const auto& e : fs::directory_iterator(root, ec)) {
+        if (e.path().filename() == kStoryFolder) continue;
+        fs::copy(e.path(), outRoot / e.path().filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            diag.Error(e.path().filename().string(), 0, "cannot be copied to " + out + ": " + ec.message());
+            return false;
+        }
+    }
+
+    TableWriter<DIRECTION_SEQ_DATA> directions{paths::kDirectionSeq, "[\n", 0, map};
+    TableWriter<ENDING_SEQ_DATA> endings{paths::kEndingSeq, "[\n", 0, map};
+    TableWriter<BAD_ENDING_DATA> bads{paths::kBadEnding, "[\n", 0, map};
+    TableWriter<SELECT_DATA> selects{paths::kSelect, "[\n", 0, map};
+    std::vector<const Placed<BAD_ENDING_DATA>*> allBads;
+    std::vector<const Placed<SELECT_DATA>*> allOptions;
+    for (const auto& s : scripts) {
+        for (const auto& d : s.directions) directions.Add(d.data, d.pos);
+        for (const auto& e : s.endings) endings.Add(e.data, e.pos);
+        for (const auto& b : s.badEndings) allBads.push_back(&b);
+        for (const auto& o : s.options) allOptions.push_back(&o);
+        TableWriter<EPISODE_DATA> lines{"Scripts/" + s.stem + ".json", "[\n", 0, map};
+        TableWriter<VN_SCRIPT_DATA> texts{"Scripts/Korean/" + s.stem + ".json", "[\n", 0, map};
+        for (const auto& l : s.lines) {
+            lines.Add(l.row, l.attrsPos);
+            texts.Add(VN_SCRIPT_DATA{l.row.INDEX, l.text}, l.pos);
+        }
+        ok = lines.Write(outRoot, diag) && texts.Write(outRoot, diag) && ok;
+    }
+    // Ids, not file order, decide these two tables' order; a choice's rows keep their order.
+    std::stable_sort(allBads.begin(), allBads.end(), [](auto a, auto b) { return a->data.BAD_INDEX < b->data.BAD_INDEX; });
+    std::stable_sort(allOptions.begin(), allOptions.end(), [](auto a, auto b) { return a->data.SELECT_CODE < b->data.SELECT_CODE; });
+    for (auto b : allBads) bads.Add(b->data, b->pos);
+    for (auto o : allOptions) selects.Add(o->data, o->pos);
+    ok = directions.Write(outRoot, diag) && endings.Write(outRoot, diag) && bads.Write(outRoot, diag) &&
+         selects.Write(outRoot, diag) && ok;
+    if (parsed) *parsed = std::move(scripts);
+    return ok;
+}
+
+}  // namespace pack
