@@ -4,6 +4,7 @@
 #include "PreparedTree.h"
 #include "ScriptCompiler.h"
 #include "ScriptLint.h"
+#include "ScriptParser.h"
 #include "engine/meta/RecordJson.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ struct ScriptTree {
         for (const char* t : {"DIRECTION_SEQ", "ENDING_SEQ", "BAD_ENDING", "SELECT"}) tables.files.erase(std::string("Scripts/") + t + ".json");
         tables.Row("Scripts/Korean/STRING_SERVER.json", "INDEX", 1)["STRING"] = "연화";
         tables.Row("Scripts/Korean/STRING_SERVER.json", "INDEX", 3)["STRING"] = "지호";
+        tables.files["Object/CharacterConstants.asset"]["m_ListOfFacePos"] = Json::array({{{"CODE", 1}}, {{"CODE", 3}}});
     }
     // Replaces the first `from` in script `file`; fails the test when it is not there.
     void Edit(const std::string& file, const std::string& from, const std::string& to) {
@@ -158,18 +160,41 @@ const Mistake kMistakes[] = {
     {"UnknownDirection", [](ScriptTree& t) { t.Edit("P", "@effect dark", "@efect dark"); }, "Story/P.story", 10, 5, "unknown direction \"@efect\""},
     {"UnknownEffect", [](ScriptTree& t) { t.Edit("P", "@effect dark", "@effect darker"); }, "Story/P.story", 10, 13, "unknown effect \"darker\""},
     {"TextCodeTypo", [](ScriptTree& t) { t.Edit("E1", "text 901", "text 9901"); }, "Story/E1.story", 1, 1, "9901"},
-    {"ChoicePointsNowhere", [](ScriptTree& t) { t.Edit("P", "option 103 \"돌아간다\"", "option 103 \"돌아간다\" next 77"); },
-     "Story/P.story", 13, 1, "77"},
-    {"UnreachableEnding", [](ScriptTree& t) { t.Edit("END", "needs 101", "needs 101 102"); }, "Story/END.story", 1, 1, "never"},
+    {"ChoicePointsNowhere", [](ScriptTree& t) { t.Edit("P", "bad 20\n    @", "bad 20 next 77\n    @"); },
+     "Story/P.story", 9, 1, "DIR_INDEX 77 names no row"},
+    {"UnreachableEnding", [](ScriptTree& t) { t.Edit("END", "needs 101", "needs 101 102"); }, "Story/END.story", 1, 1, "ending 10 is reached by no sequence of choices"},
     {"UnclosedColour", [](ScriptTree& t) { t.Edit("E1", "[E9A23B]새벽[-]", "[E9A23B]새벽"); }, "Story/E1.story", 3, 1, "never closed with [-]"},
     {"MalformedColour", [](ScriptTree& t) { t.Edit("E1", "[E9A23B]", "[E9A23]"); }, "Story/E1.story", 3, 1, "malformed colour tag \"[E9A23]\""},
-    {"PlaceholderOne", [](ScriptTree& t) { t.Edit("P", "{0}", "{1}"); }, "Story/P.story", 14, 14, "placeholder \"{1}\""},
-    {"PlaceholderLetterO", [](ScriptTree& t) { t.Edit("P", "{0}", "{O}"); }, "Story/P.story", 14, 14, "placeholder \"{O}\""},
+    {"PlaceholderOne", [](ScriptTree& t) { t.Edit("P", "{0}", "{1}"); }, "Story/P.story", 14, 13, "placeholder \"{1}\""},
+    {"PlaceholderLetterO", [](ScriptTree& t) { t.Edit("P", "{0}", "{O}"); }, "Story/P.story", 14, 13, "placeholder \"{O}\""},
     {"EmptyLine", [](ScriptTree& t) { t.Edit("E1", "지호: 가자.", "지호: "); }, "Story/E1.story", 4, 0, "no words"},
     {"UnknownBoxStyle", [](ScriptTree& t) { t.Edit("E1", "지호: 가자.", "@box 2\n지호: 가자."); }, "Story/E1.story", 4, 1, "unknown box style 2"},
     {"BadBranchWithoutEnd", [](ScriptTree& t) { t.Edit("P", "    end\n", ""); }, "Story/P.story", 9, 1, "never ends the episode"},
     {"FatalOptionInTimedChoice", [](ScriptTree& t) { t.Edit("P", "choice 1\n", "choice 1 timed\n"); }, "Story/P.story", 9, 1,
      "may pick it at random", true},
+    // Measured with the game's font: a line too long for the conversation box, a heroine's line
+    // that would fit the full box but not beside her portrait, and a caption too long for
+    // its button.
+    {"LineTooLongForTheBox",
+     [](ScriptTree& t) {
+         t.Edit("E1", "지호: 가자.",
+                "지호: 송신탑 꼭대기까지 올라가려면 녹슨 철제 계단을 삼백 개나 밟아야 했고, 바람이 불 때마다 계단 전체가 "
+                "흔들렸으며, 아래를 내려다보면 안개 속으로 부두의 불빛이 점점 작아지는 것이 보였다. 우리는 서로의 숨소리만 "
+                "들으며 한 칸씩 올라갔다.");
+     },
+     "Story/E1.story", 4, 5, "does not fit the conversation box"},
+    {"HeroineLineTooLongBesideHerPortrait",
+     [](ScriptTree& t) {
+         t.Edit("P", "연화 (4): 돌아가자, {0}.", "연화 (4): 돌아가자. 여기서 더 기다려 봐야 아무도 오지 않아. 내일 아침에 다시 와서 처음부터 차근차근 살펴보자.");
+     },
+     "Story/P.story", 14, 13, "the conversation box with the heroine's portrait"},
+    {"CaptionTooLongForTheButton",
+     [](ScriptTree& t) { t.Edit("P", "\"기다린다\"", "\"문 앞에 쪼그려 앉아서 해가 뜰 때까지 꼼짝하지 않고 누군가 이 문을 열고 나타나기를 끝까지 기다려 본다\""); },
+     "Story/P.story", 7, 12, "the caption does not fit its button"},
+    {"OptionIdTwice", [](ScriptTree& t) { t.Edit("P", "option 103", "option 101"); }, "Story/P.story", 13, 1,
+     "option 101 is already used at Story/P.story:7"},
+    {"BadEndingInTwoScripts", [](ScriptTree& t) { t.Edit("S", "side 5 scene 11 text 902 price 0 unlock story 2\n", "side 5 scene 11 text 902 price 0 unlock story 2\nbad 20 scene 1\n"); },
+     "Story/S.story", 2, 1, "bad ending 20 is already used at Story/P.story:2"},
     {"DirectionsBeforeNothing", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\n@sound bell\n"); }, "Story/S.story", 5, 1, "apply to no line"},
     {"HeaderAfterLines", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\nbad 30 scene 2\n"); }, "Story/S.story", 5, 1, "belongs at the top"},
 };
@@ -224,4 +249,28 @@ TEST(ScriptCompiler, AHandWrittenStoryTableBesideTheScriptsIsRefused) {
     ASSERT_EQ(1u, d.Problems().size()) << d.Format("");
     EXPECT_EQ("Scripts/SELECT.json", d.Problems()[0].file);
     EXPECT_NE(std::string::npos, d.Problems()[0].message.find("compiled from the scripts"));
+}
+
+// The guide's complete example episode compiles as it is printed.
+TEST(ScriptCompiler, TheGuidesExampleEpisodeCompiles) {
+    std::string guide = ReadAll(fs::path(NM_GAMEDATA_DIR) / "../docs/content.md");
+    size_t section = guide.find("## 2. A complete episode");
+    ASSERT_NE(std::string::npos, section);
+    size_t open = guide.find("```\n", section);
+    size_t close = guide.find("```", open + 4);
+    ASSERT_NE(std::string::npos, close);
+    std::string example = guide.substr(open + 4, close - open - 4);
+    std::map<std::string, int> cast = {{"연화", 1}, {"지호", 3}};
+    std::map<int, std::string> names = {{1, "연화"}, {3, "지호"}};
+    Diagnostics d;
+    auto file = pack::ScriptParser::Parse("Story/EP_08.story", example, cast, names, d);
+    ASSERT_TRUE(file) << d.Format("");
+    ASSERT_EQ(1u, file->directions.size());
+    EXPECT_EQ(108, file->directions[0].data.INDEX);
+    ASSERT_EQ(4u, file->options.size());
+    EXPECT_EQ(1, file->options[0].data.TIME_LIMIT);
+    EXPECT_EQ(405, file->lines[file->options[0].data.INDEX_BUTTON].row.BAD_INDEX);
+    d = Diagnostics{};
+    pack::ScriptLint::Lint({*file}, "", d);
+    EXPECT_EQ(1u, d.Problems().size()) << d.Format("");  // the fatal option in the timed choice
 }

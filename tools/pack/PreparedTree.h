@@ -25,6 +25,7 @@ public:
     const std::vector<ScriptFile>& Scripts() const { return m_Scripts; }
     // Problems found in the compiled tables, told at the scripts' lines.
     Diagnostics Remap(const Diagnostics& diag) const { return m_Map.Remap(diag); }
+    const ScriptPos* Find(const std::string& table, int tableLine) const { return m_Map.Find(table, tableLine); }
 
 private:
     PreparedTree() = default;

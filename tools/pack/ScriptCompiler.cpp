@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -60,6 +62,13 @@ struct TableWriter {
 
 }  // namespace
 
+const ScriptPos* SourceMap::Find(const std::string& table, int tableLine) const {
+    auto t = m_Rows.find(table);
+    if (t == m_Rows.end()) return nullptr;
+    auto row = t->second.find(tableLine);
+    return row == t->second.end() ? nullptr : &row->second;
+}
+
 Diagnostics SourceMap::Remap(const Diagnostics& diag) const {
     Diagnostics out;
     for (Problem p : diag.Problems()) {
@@ -82,6 +91,18 @@ Diagnostics SourceMap::Remap(const Diagnostics& diag) const {
                 }
             }
         }
+        // A message may name another row ("speaks at Scripts/P.json:9"): that one too.
+        static const std::regex kRowRef(R"((Scripts/[A-Za-z0-9_/]+\.json):([0-9]+))");
+        std::string message;
+        auto begin = p.message.cbegin();
+        for (std::sregex_iterator it(p.message.begin(), p.message.end(), kRowRef), end; it != end; ++it) {
+            message.append(begin, (*it)[0].first);
+            const ScriptPos* pos = Find((*it)[1].str(), std::stoi((*it)[2].str()));
+            message += pos ? pos->file + ":" + std::to_string(pos->line) : (*it)[0].str();
+            begin = (*it)[0].second;
+        }
+        message.append(begin, p.message.cend());
+        p.message = message;
         out.Add(p);
     }
     return out;
@@ -151,8 +172,30 @@ bool ScriptCompiler::Compile(const std::string& root, const std::string& out, Di
     std::vector<ScriptFile> scripts;
     if (!Parse(root, scripts, diag)) return false;
 
-    // A table written by hand beside the scripts would silently lose to one or the other.
+    // An id given twice would make the game keep one row and drop the other; told here, at
+    // both script lines, rather than at the compiled tables' rows.
     bool ok = true;
+    std::map<std::pair<std::string, int>, ScriptPos> seen;
+    auto unique = [&](const std::string& what, int id, const ScriptPos& pos) {
+        auto [it, fresh] = seen.emplace(std::make_pair(what, id), pos);
+        if (fresh) return;
+        diag.Error(pos.file, pos.line, pos.column,
+                   what + " " + std::to_string(id) + " is already used at " + it->second.file + ":" + std::to_string(it->second.line) +
+                       "; every " + what + " needs an id of its own");
+        ok = false;
+    };
+    for (const auto& s : scripts) {
+        for (const auto& d : s.directions) unique("story id", d.data.INDEX, d.pos);
+        for (const auto& e : s.endings) unique("story id", e.data.INDEX, e.pos);
+        for (const auto& b : s.badEndings) unique("bad ending", b.data.BAD_INDEX, b.pos);
+        for (const auto& o : s.options) unique("option", o.data.SELECT_INDEX, o.pos);
+        std::set<int> codes;
+        for (const auto& o : s.options)
+            if (codes.insert(o.data.SELECT_CODE).second) unique("choice", o.data.SELECT_CODE, o.pos);
+    }
+    if (!ok) return false;
+
+    // A table written by hand beside the scripts would silently lose to one or the other.
     std::error_code ec;
     std::vector<std::string> compiled = {paths::kDirectionSeq, paths::kEndingSeq, paths::kBadEnding, paths::kSelect};
     for (const auto& s : scripts) {

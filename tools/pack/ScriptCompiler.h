@@ -14,6 +14,8 @@ namespace pack {
 class SourceMap {
 public:
     void Add(const std::string& table, int tableLine, const ScriptPos& pos) { m_Rows[table][tableLine] = pos; }
+    // The script position of a compiled table's row; nullptr when the row is not compiled.
+    const ScriptPos* Find(const std::string& table, int tableLine) const;
     // Problems in compiled tables moved to their script lines; the rest as they were.
     Diagnostics Remap(const Diagnostics& diag) const;
 

@@ -63,6 +63,7 @@ bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::s
 std::vector<std::string> ScriptLint::MarkupProblems(const std::string& s) {
     std::vector<std::string> out;
     int open = 0;
+    bool malformed = false;
     std::string firstOpen;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '[') {
@@ -86,7 +87,13 @@ std::vector<std::string> ScriptLint::MarkupProblems(const std::string& s) {
                 continue;
             }
             out.push_back("malformed colour tag \"" + tag + "\": write [RRGGBB] with six hex digits, and close it with [-]");
-            if (close != std::string::npos) i = close;
+            // Taken as an opening tag, so its "[-]" is not reported a second time.
+            if (close != std::string::npos) {
+                ++open;
+                firstOpen = firstOpen.empty() ? tag : firstOpen;
+                i = close;
+                malformed = true;
+            }
         } else if (s[i] == '{') {
             if (s.compare(i, 3, "{0}") == 0) {
                 i += 2;
@@ -98,7 +105,7 @@ std::vector<std::string> ScriptLint::MarkupProblems(const std::string& s) {
             if (close != std::string::npos && close - i <= 8) i = close;
         }
     }
-    if (open > 0) out.push_back("colour " + firstOpen + " is never closed with [-]");
+    if (open > 0 && !malformed) out.push_back("colour " + firstOpen + " is never closed with [-]");
     return out;
 }
 

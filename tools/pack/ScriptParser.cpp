@@ -197,7 +197,6 @@ struct Parser {
 
     void Directive(const std::vector<Token>& t) {
         std::string name = t[0].text.substr(1);
-        auto arg = [&](size_t i) -> const Token* { return i < t.size() ? &t[i] : nullptr; };
         if (!hasPending) pendingPos = Pos(t[0].offset);
         hasPending = true;
         auto one = [&](std::string& field) {
@@ -252,7 +251,6 @@ struct Parser {
                 else return Fail(t[i].offset, "unknown word \"" + t[i].text + "\" after @cut (write: @cut NUMBER [check] [x X] [y Y])");
             }
         } else {
-            (void)arg;
             Fail(t[0].offset, "unknown direction \"@" + name + "\" (music, sound, vibrate, bg, effect, voice, speed, box, cut)");
         }
     }
@@ -345,6 +343,8 @@ struct Parser {
         if (failed) return;
         if (out.lines.empty() || out.lines.back().label || (inBranch && out.lines.back().row.SCRIPT_TYPE != branch))
             return Fail(offset, "\"end\" ends the line above it, and there is none");
+        if (!inBranch && out.lines.back().row.SCRIPT_TYPE != 0)
+            return Fail(offset, "\"end\" here would end the branch above: indent it under the option to end the branch");
         out.lines.back().row.ESCAPE = 1;
     }
 

@@ -148,7 +148,9 @@ int RunAssets(const std::vector<std::string>& args) {
     for (const auto& a : pack::CollectAssetRefs(tree)) {
         list << a.package << '\t' << a.path;
         if (!a.sprite.empty()) list << '#' << a.sprite;
-        list << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line));
+        std::string where = a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line);
+        if (const pack::ScriptPos* pos = prepared->Find(a.file, a.line)) where = pos->file + ":" + std::to_string(pos->line);
+        list << '\t' << where;
         if (!a.text.empty()) {
             std::string text = a.text;
             for (char& ch : text)
