@@ -195,6 +195,7 @@ const Mistake kMistakes[] = {
      "option 101 is already used at Story/P.story:7"},
     {"BadEndingInTwoScripts", [](ScriptTree& t) { t.Edit("S", "side 5 scene 11 text 902 price 0 unlock story 2\n", "side 5 scene 11 text 902 price 0 unlock story 2\nbad 20 scene 1\n"); },
      "Story/S.story", 2, 1, "bad ending 20 is already used at Story/P.story:2"},
+    {"EndOutsideItsBranch", [](ScriptTree& t) { t.Edit("P", "    end\n", "end\n"); }, "Story/P.story", 12, 1, "would end the branch above"},
     {"DirectionsBeforeNothing", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\n@sound bell\n"); }, "Story/S.story", 5, 1, "apply to no line"},
     {"HeaderAfterLines", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\nbad 30 scene 2\n"); }, "Story/S.story", 5, 1, "belongs at the top"},
 };
