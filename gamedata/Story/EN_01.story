@@ -1,4 +1,4 @@
-ending 301 happy scene 1 text 680301 after 107 needs 10711 10611 10721
+ending 301 happy scene 1 about "엔딩: 아침이 오는 주파수" after 107 needs 10711 10611 10721
 
 @music DAWN
 @bg DAWN_CITY

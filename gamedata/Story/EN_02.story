@@ -1,4 +1,4 @@
-ending 302 happy scene 2 text 680302 after 107 needs 10711 10611 10722
+ending 302 happy scene 2 about "엔딩: 새벽 생방송" after 107 needs 10711 10611 10722
 
 @music DAWN
 @sound tape_click

@@ -1,4 +1,4 @@
-ending 303 normal scene 3 text 680303 after 107 needs 10711
+ending 303 normal scene 3 about "엔딩: 반쪽짜리 진실" after 107 needs 10711
 
 @music SORROW
 @bg STUDIO

@@ -1,4 +1,4 @@
-ending 304 normal scene 4 text 680304 after 107 needs 10712
+ending 304 normal scene 4 about "엔딩: 엇갈린 새벽 — 석진" after 107 needs 10712
 
 @music SORROW
 @bg POLICE

@@ -1,4 +1,4 @@
-ending 305 normal scene 4 text 680305 after 107 needs 10713
+ending 305 normal scene 4 about "엔딩: 엇갈린 새벽 — 원식" after 107 needs 10713
 
 @music SORROW
 @bg POLICE

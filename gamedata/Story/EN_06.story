@@ -1,4 +1,4 @@
-ending 306 hidden scene 5 text 680306 after 107 needs 10711 10611 10411
+ending 306 hidden scene 5 about "히든 엔딩: 달의 뒷면" after 107 needs 10711 10611 10411
 
 @music DAWN
 @bg ONAIR

@@ -1,4 +1,4 @@
-prologue 100 scene 0 next 1 text 680100
+prologue 100 scene 0 next 1 about "새벽 두 시, 생방송 중인 DJ가 사라졌다. 스피커에서는 여전히 그녀의 목소리가 흘러나온다."
 
 @music NIGHT_RADIO
 @sound rain

@@ -1,4 +1,4 @@
-episode 101 scene 1 next 2 text 680101
+episode 101 scene 1 next 2 about "첫 번째 표식. 유리창의 초승달과 20년 전 날짜가 적힌 릴 테이프."
 bad 401 scene 1
 
 @music MYSTERY

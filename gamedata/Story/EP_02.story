@@ -1,4 +1,4 @@
-episode 102 scene 2 next 3 text 680102
+episode 102 scene 2 next 3 about "새벽 기사식당. 사라진 DJ를 태운 택시 기사가 있었다."
 
 @music NIGHT_RADIO
 @sound rain

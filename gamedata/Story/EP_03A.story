@@ -1,4 +1,4 @@
-episode 103 scene 3 next 4 text 680103
+episode 103 scene 3 next 4 about "막차가 떠난 지하철 터널에서 누군가 움직이고 있다."
 bad 402 scene 2
 
 @music TENSION

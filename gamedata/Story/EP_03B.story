@@ -1,4 +1,4 @@
-episode 113 scene 3 next 4 text 680113 if choice 10211
+episode 113 scene 3 next 4 about "막차가 떠난 뒤, 애청자 소라가 녹음 파일을 들고 나타났다." if choice 10211
 
 @music TENSION
 @sound train

@@ -1,4 +1,4 @@
-episode 104 scene 4 next 5 text 680104
+episode 104 scene 4 next 5 about "방송국 옥상, 걸려 온 정체불명의 전화. 송신탑 철거까지 남은 시간은 한 시간."
 
 @music NIGHT_RADIO
 @sound wind

@@ -1,4 +1,4 @@
-episode 105 scene 5 next 6 text 680105
+episode 105 scene 5 next 6 about "안개 낀 부두에서 방송국 자료가 실린 배가 떠나려 한다."
 bad 403 scene 3
 
 @music TENSION

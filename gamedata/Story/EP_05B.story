@@ -1,4 +1,4 @@
-episode 115 scene 5 next 6 text 680115
+episode 115 scene 5 next 6 about "원식의 택시로 해안도로를 달린다. 20년 전 그날 밤의 이야기와 함께."
 
 @music CHASE
 @sound car_engine

@@ -1,4 +1,4 @@
-episode 106 scene 6 next 7 text 680106
+episode 106 scene 6 next 7 about "불 꺼진 송신탑. 그을린 벽 너머에서 누군가 신호를 보내고 있다."
 bad 404 scene 3
 
 @music MYSTERY

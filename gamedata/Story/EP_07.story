@@ -1,4 +1,4 @@
-episode 107 scene 7 next 8 text 680107
+episode 107 scene 7 next 8 about "새벽 다섯 시 오십 분. 모두가 다시 스튜디오에 모였다."
 
 @music TENSION
 @bg STUDIO

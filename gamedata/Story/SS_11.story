@@ -1,4 +1,4 @@
-side 201 scene 11 text 680201 price 3 unlock story 102
+side 201 scene 11 about "외전: 원식의 마지막 손님. 20년 전, 그 택시에 탄 사람." price 3 unlock story 102
 
 @music SORROW
 @sound rain

@@ -1,4 +1,4 @@
-side 202 scene 12 text 680202 price 5 unlock cut 905
+side 202 scene 12 about "외전: 하늘의 악보. 시그널 음악에 담긴 비밀." price 5 unlock cut 905
 
 @music NIGHT_RADIO
 @bg STUDIO

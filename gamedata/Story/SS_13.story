@@ -1,4 +1,4 @@
-side 203 scene 13 text 680203 price 5 unlock normal-ending 303
+side 203 scene 13 about "외전: 석진의 밤샘 근무. 아무도 몰랐던 일주일." price 5 unlock normal-ending 303
 
 @music MYSTERY
 @bg CORRIDOR

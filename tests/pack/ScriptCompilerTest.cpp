@@ -76,6 +76,16 @@ TEST(ScriptCompiler, SampleScriptsCompileToTheSampleTables) {
         ExpectSameTable<VN_SCRIPT_DATA>(before / "Korean" / f, after / "Korean" / f, "Korean/" + s.stem);
     }
     EXPECT_EQ(19, episodes);
+    // The descriptions now written in the scripts ("about") join the text table with the
+    // codes they had.
+    auto texts = [](const fs::path& file) {
+        std::map<int, std::string> out;
+        for (const auto& j : Records<STRING_DATA>(file)) out[j["INDEX"].get<int>()] = j["STRING"].get<std::string>();
+        return out;
+    };
+    EXPECT_EQ(texts(before / "Korean/STRING_SERVER.json"), texts(after / "Korean/STRING_SERVER.json"));
+    EXPECT_LT(texts(fs::path(NM_GAMEDATA_DIR) / "Scripts/Korean/STRING_SERVER.json").size(),
+              texts(after / "Korean/STRING_SERVER.json").size());
     // Every table the scripts do not hold is copied unchanged.
     EXPECT_EQ(ReadAll(fs::path(NM_GAMEDATA_DIR) / "Scripts/SHOP.json"), ReadAll(after / "SHOP.json"));
 }
@@ -108,6 +118,7 @@ struct ScriptTree {
     };
 
     ScriptTree() {
+        tables.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 680002}, {"STRING", "이미 있는 설명"}});
         for (const char* f : {"P", "E1", "END", "END2", "S"}) {
             tables.files.erase(std::string("Scripts/") + f + ".json");
             tables.files.erase(std::string("Scripts/Korean/") + f + ".json");
@@ -196,6 +207,8 @@ const Mistake kMistakes[] = {
     {"BadEndingInTwoScripts", [](ScriptTree& t) { t.Edit("S", "side 5 scene 11 text 902 price 0 unlock story 2\n", "side 5 scene 11 text 902 price 0 unlock story 2\nbad 20 scene 1\n"); },
      "Story/S.story", 2, 1, "bad ending 20 is already used at Story/P.story:2"},
     {"EndOutsideItsBranch", [](ScriptTree& t) { t.Edit("P", "    end\n", "end\n"); }, "Story/P.story", 12, 1, "would end the branch above"},
+    {"DescriptionAlsoInTheTextTable", [](ScriptTree& t) { t.Edit("E1", "text 901", "about \"두 번째 이야기\""); },
+     "Story/E1.story", 1, 0, "is also in Scripts/Korean/STRING_SERVER.json"},
     {"DirectionsBeforeNothing", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\n@sound bell\n"); }, "Story/S.story", 5, 1, "apply to no line"},
     {"HeaderAfterLines", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\nbad 30 scene 2\n"); }, "Story/S.story", 5, 1, "belongs at the top"},
 };

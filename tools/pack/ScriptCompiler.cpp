@@ -60,6 +60,52 @@ struct TableWriter {
     }
 };
 
+// The scripts' own texts go after the text table's rows, which keep their lines, so a
+// problem in the table is still told at the line of the table the writer edits.
+bool AppendTexts(const std::string& root, const fs::path& out, const std::vector<ScriptFile>& scripts, SourceMap* map,
+                 Diagnostics& diag) {
+    std::string text;
+    ReadText(fs::path(root) / paths::kStringServer, text);
+    JsonError error;
+    auto rows = ParseJsonRows(text, error);
+    if (!rows) return true;  // already reported by Parse
+    std::map<int, int> lineOf;
+    for (size_t i = 0; i < rows->array.size(); ++i)
+        if (rows->array[i].is_object() && rows->array[i].contains("INDEX") && rows->array[i]["INDEX"].is_number_integer())
+            lineOf.emplace(rows->array[i]["INDEX"].get<int>(), rows->lines[i]);
+    bool ok = true;
+    std::string added;
+    size_t close = text.find_last_of(']');
+    size_t last = text.find_last_not_of(" \t\r\n", close - 1);
+    // The new rows follow the last row (or the opening bracket), one per line.
+    int at = 1;
+    for (size_t i = 0; i < last; ++i) at += text[i] == '\n';
+    for (const auto& s : scripts)
+        for (const auto& t : s.texts) {
+            if (auto it = lineOf.find(t.data.INDEX); it != lineOf.end()) {
+                diag.Error(t.pos.file, t.pos.line, t.pos.column,
+                           "the description's text code " + std::to_string(t.data.INDEX) + " is also in " + paths::kStringServer + ":" +
+                               std::to_string(it->second) + "; keep one of them");
+                ok = false;
+                continue;
+            }
+            lineOf.emplace(t.data.INDEX, 0);
+            added += ",\n" + nm_json::WriteJson(t.data).dump();
+            ++at;
+            if (map) map->Add(paths::kStringServer, at, t.pos);
+        }
+    if (!ok || added.empty()) return ok;
+    bool empty = last == std::string::npos || text[last] == '[';
+    std::string merged = text.substr(0, last + 1) + (empty ? added.substr(1) : added) + "\n" + text.substr(close);
+    std::ofstream f(out / paths::kStringServer, std::ios::binary);
+    f << merged;
+    if (!f) {
+        diag.Error(paths::kStringServer, 0, "cannot be written to " + out.string());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const ScriptPos* SourceMap::Find(const std::string& table, int tableLine) const {
@@ -244,6 +290,7 @@ bool ScriptCompiler::Compile(const std::string& root, const std::string& out, Di
     std::stable_sort(allOptions.begin(), allOptions.end(), [](auto a, auto b) { return a->data.SELECT_CODE < b->data.SELECT_CODE; });
     for (auto b : allBads) bads.Add(b->data, b->pos);
     for (auto o : allOptions) selects.Add(o->data, o->pos);
+    if (!AppendTexts(root, outRoot, scripts, map, diag)) return false;
     ok = directions.Write(outRoot, diag) && endings.Write(outRoot, diag) && bads.Write(outRoot, diag) &&
          selects.Write(outRoot, diag) && ok;
     if (parsed) *parsed = std::move(scripts);

@@ -35,6 +35,8 @@ struct ScriptFile {
     std::vector<Placed<DIRECTION_SEQ_DATA>> directions;
     std::vector<Placed<ENDING_SEQ_DATA>> endings;
     std::vector<Placed<BAD_ENDING_DATA>> badEndings;
+    // Texts the script holds itself ("about"): code, words, where written.
+    std::vector<Placed<STRING_DATA>> texts;
     std::vector<ScriptLine> lines;  // line INDEX = position + 1
     std::vector<Placed<SELECT_DATA>> options;
 };

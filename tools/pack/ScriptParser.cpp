@@ -69,6 +69,9 @@ bool ToInt(const std::string& s, int& out) {
     return true;
 }
 
+// Descriptions written with "about" get text code 680000 + the direction's id.
+constexpr int kAboutCodeBase = 680000;
+
 const char* const kEffects[] = {"none", "fade-out", "fade-in", "flicker", "shake", "dark", "recall", "highlight"};
 
 struct Parser {
@@ -144,6 +147,8 @@ struct Parser {
         base.INDEX = id;
         base.DIRECTION_FILE = out.stem;
         base.SCRIPT_FILE = out.stem;
+        std::string about;
+        ScriptPos aboutPos;
         base.TYPE = kind == "prologue" ? 1 : kind == "episode" ? 2 : kind == "side" ? 5 : 0;
         size_t i = 2;
         if (kind == "ending") {
@@ -162,6 +167,10 @@ struct Parser {
                 if (!Number(t, ++i, base.NEXT_SCEN_NUMBER, "next")) return;
             } else if (w == "text") {
                 if (!Number(t, ++i, base.STRING_INDEX, "text")) return;
+            } else if (w == "about") {
+                if (i + 1 >= t.size() || !t[i + 1].quoted) return Fail(i + 1 < t.size() ? t[i + 1].offset : line.size(), "\"about\" takes the description in quotes");
+                about = t[++i].text;
+                aboutPos = Pos(t[i].offset);
             } else if (w == "price" && kind == "side") {
                 if (!Number(t, ++i, d.QTY, "price")) return;
             } else if ((w == "if" && kind == "episode") || (w == "unlock" && kind == "side")) {
@@ -190,6 +199,12 @@ struct Parser {
             } else {
                 return Fail(t[i].offset, "unknown word \"" + w + "\" in the " + kind + " line");
             }
+        }
+        if (aboutPos.line) {
+            if (base.STRING_INDEX) return Fail(t[0].offset, "give the description either as \"text CODE\" or as \"about\", not both");
+            // The code follows from the id, so it never moves when scripts are edited.
+            base.STRING_INDEX = kAboutCodeBase + id;
+            out.texts.push_back({STRING_DATA{base.STRING_INDEX, about}, aboutPos});
         }
         if (kind == "ending") out.endings.push_back({e, pos});
         else out.directions.push_back({d, pos});
