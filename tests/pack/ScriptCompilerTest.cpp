@@ -209,6 +209,7 @@ const Mistake kMistakes[] = {
     {"EndOutsideItsBranch", [](ScriptTree& t) { t.Edit("P", "    end\n", "end\n"); }, "Story/P.story", 12, 1, "would end the branch above"},
     {"DescriptionAlsoInTheTextTable", [](ScriptTree& t) { t.Edit("E1", "text 901", "about \"두 번째 이야기\""); },
      "Story/E1.story", 1, 0, "is also in Scripts/Korean/STRING_SERVER.json"},
+    {"NotUtf8", [](ScriptTree& t) { t.Edit("E1", "지호: 가자.", "지호: \xB0\xA1자."); }, "Story/E1.story", 4, 5, "not UTF-8"},
     {"DirectionsBeforeNothing", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\n@sound bell\n"); }, "Story/S.story", 5, 1, "apply to no line"},
     {"HeaderAfterLines", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\nbad 30 scene 2\n"); }, "Story/S.story", 5, 1, "belongs at the top"},
 };

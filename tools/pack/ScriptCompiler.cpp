@@ -42,7 +42,7 @@ struct TableWriter {
 
     void Add(const T& row, const ScriptPos& pos) {
         if (rows++) text += ",\n";
-        text += nm_json::WriteJson(row).dump();
+        text += nm_json::WriteJson(row).dump(-1, ' ', false, Json::error_handler_t::replace);
         if (map) map->Add(rel, rows + 1, pos);
     }
     bool Write(const fs::path& out, Diagnostics& diag) {
@@ -90,7 +90,7 @@ bool AppendTexts(const std::string& root, const fs::path& out, const std::vector
                 continue;
             }
             lineOf.emplace(t.data.INDEX, 0);
-            added += ",\n" + nm_json::WriteJson(t.data).dump();
+            added += ",\n" + nm_json::WriteJson(t.data).dump(-1, ' ', false, Json::error_handler_t::replace);
             ++at;
             if (map) map->Add(paths::kStringServer, at, t.pos);
         }

@@ -59,6 +59,19 @@ bool Tokenize(const std::string& line, size_t from, std::vector<Token>& out, siz
     return true;
 }
 
+// Offset of the first byte that is not valid UTF-8, npos when the line is valid.
+size_t BadUtf8At(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return i;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return i;
+        i += n;
+    }
+    return std::string::npos;
+}
+
 bool ToInt(const std::string& s, int& out) {
     if (s.empty() || s.size() > 9) return false;
     size_t i = s[0] == '-' ? 1 : 0;
@@ -456,6 +469,10 @@ struct Parser {
             ++lineNo;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line = line.substr(3);
+            if (size_t bad = BadUtf8At(line); bad != std::string::npos) {
+                Fail(bad, "this is not UTF-8 text: save the script as UTF-8");
+                break;
+            }
             size_t at = 0;
             int indent = 0;
             while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
