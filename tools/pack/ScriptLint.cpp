@@ -112,6 +112,15 @@ std::vector<std::string> ScriptLint::MarkupProblems(const std::string& s) {
 void ScriptLint::Lint(const std::vector<ScriptFile>& scripts, const std::string& root, Diagnostics& diag) {
     std::string nickname;
     for (int i = NicknameMax(root); i > 0; --i) nickname += "가";  // a full-width syllable
+    // Without the game's font the widths are estimates: what does not fit is then only a
+    // warning, so a machine without the font does not fail a story that fits on phones.
+    const bool realFont = Font::Available();
+    if (!realFont)
+        diag.Warning("", 0, 0, "the game's font (NanumGothic) is not installed: line and caption widths are estimated; install fonts-nanum");
+    auto fit = [&](const ScriptPos& pos, const std::string& message) {
+        if (realFont) diag.Error(pos.file, pos.line, pos.column, message);
+        else diag.Warning(pos.file, pos.line, pos.column, message);
+    };
     const float talkRow = Font::LineHeight(kTalkFontSize) + kTalkSpacing;
     const float captionRow = Font::LineHeight(kCaptionFontSize);
     for (const auto& f : scripts) {
@@ -120,18 +129,16 @@ void ScriptLint::Lint(const std::vector<ScriptFile>& scripts, const std::string&
             if (l.label) {
                 size_t rows = UILabel::Layout(runs, kCaptionFontSize, kCaptionWidth).size();
                 if (static_cast<float>(rows) * captionRow > kCaptionHeight + 0.5f)
-                    diag.Error(l.pos.file, l.pos.line, l.pos.column,
-                               "the caption does not fit its button: it takes " + std::to_string(rows) +
+                    fit(l.pos, "the caption does not fit its button: it takes " + std::to_string(rows) +
                                    " rows and the button holds " + std::to_string(static_cast<int>((kCaptionHeight + 0.5f) / captionRow)) +
                                    " (the game would shrink the letters); shorten it");
             } else {
                 Box box = BoxOf(l.row);
                 size_t rows = UILabel::Layout(runs, kTalkFontSize, box.width).size();
-                size_t fit = static_cast<size_t>(std::max(1.0f, std::floor((box.height + 0.5f) / talkRow)));
-                if (rows > fit)
-                    diag.Error(l.pos.file, l.pos.line, l.pos.column,
-                               "the line does not fit " + std::string(box.name) + ": it takes " + std::to_string(rows) +
-                                   " rows and the box shows " + std::to_string(fit) + ", so the rest is cut off" +
+                size_t shown = static_cast<size_t>(std::max(1.0f, std::floor((box.height + 0.5f) / talkRow)));
+                if (rows > shown)
+                    fit(l.pos, "the line does not fit " + std::string(box.name) + ": it takes " + std::to_string(rows) +
+                                   " rows and the box shows " + std::to_string(shown) + ", so the rest is cut off" +
                                    (l.text.find("{0}") != std::string::npos ? " (measured with a " + std::to_string(NicknameMax(root)) + "-letter nickname)" : "") +
                                    "; split it into two lines");
             }
