@@ -25,7 +25,7 @@ size_t Diagnostics::ErrorCount() const {
 std::string Diagnostics::Format(const std::string& root) const {
     std::string out;
     for (const auto& p : m_Problems) {
-        std::string path = root.empty() ? p.file : root + "/" + p.file;
+        std::string path = root.empty() ? p.file : p.file.empty() ? root : root + "/" + p.file;
         out += path;
         if (p.line > 0) out += ":" + std::to_string(p.line);
         if (p.line > 0 && p.column > 0) out += ":" + std::to_string(p.column);
