@@ -1,5 +1,6 @@
 #include "ContentChecker.h"
 #include "PackTree.h"
+#include "PreparedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,11 @@ TEST(ContentChecker, SampleContentHasNoProblems) {
     std::string error;
     auto codes = pack::ReadCodeList(NM_CLIENT_TEXT_CODES, error);
     ASSERT_TRUE(codes) << error;
-    Diagnostics d = ContentChecker::Check(NM_GAMEDATA_DIR, *codes);
+    // The sample is written as scripts: checked as the tables they compile to.
+    Diagnostics d;
+    auto tree = pack::PreparedTree::Prepare(NM_GAMEDATA_DIR, d);
+    ASSERT_TRUE(tree) << Describe(d);
+    d = ContentChecker::Check(tree->Root(), *codes);
     EXPECT_TRUE(d.Empty()) << Describe(d);
 }
 
