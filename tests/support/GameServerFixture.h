@@ -31,9 +31,10 @@ protected:
     // The keys the stand-in store and ad networks share with the test's server.
     static constexpr const char* kSTORE_KEY = "test-store-key";
     static constexpr const char* kCALLBACK_KEY = "test-callback-key";
-    // The sample story's tables, which the screens' tests play, unless the test names others.
+    // The sample story's tables (its scripts compiled by the build), which the screens' tests
+    // play, unless the test names others.
     static std::string SampleTablesDir() {
-        return (std::filesystem::path(NM_TEST_RESOURCES).parent_path().parent_path() / "gamedata" / "Scripts").string();
+        return (std::filesystem::path(NM_COMPILED_GAMEDATA) / "Scripts").string();
     }
     void StartServer(GameServerOptions options) {
         if (server) server->Stop();
