@@ -4,6 +4,7 @@
 // in-process with the sample content the build packed. The client can be stopped and started
 // again on the same data folder, as a player closes and reopens the game.
 #include "GameServer.h"
+#include "core/DeploymentSettings.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
 #include "core/PreferenceManager.h"
@@ -70,9 +71,11 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({base, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
-        NetworkManager::Instance()->SetContentURL(base + "/content");
+        DeploymentSettings deploy;
+        deploy.GAME_SERVER_URL = base;
+        PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}});
+        NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+        NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }
