@@ -93,7 +93,11 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     }
     r->m_Headers = headers;
     if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    if (o.onData && o.resumeFrom > 0) curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(o.resumeFrom));
+    if (o.onData) {
+        // Streamed bodies are large: fewer, larger reads.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
+        if (o.resumeFrom > 0) curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(o.resumeFrom));
+    }
     r->m_dStart = r->m_dLastProgress = Now();
     curl_multi_add_handle(M().handle, easy);
     M().running[easy] = r.get();

@@ -1,6 +1,7 @@
 #include "engine/PackageRequest.h"
 
 #include "engine/FileUtil.h"
+#include "engine/HashingWriter.h"
 #include "engine/HttpRequest.h"
 #include "engine/Md5.h"
 #include "engine/PackageCache.h"
@@ -48,6 +49,7 @@ std::unique_ptr<PackageRequest> PackageRequest::Start(std::string source, std::s
 
 PackageRequest::~PackageRequest() {
     m_Http.reset();
+    m_Writer.reset();
     Close(m_In);
     Close(m_Out);
 }
@@ -57,6 +59,7 @@ void PackageRequest::Fail(Failure kind, std::string error) {
     m_eFailure = kind;
     m_eState = State::Failed;
     m_Http.reset();
+    m_Writer.reset();
     Close(m_In);
     Close(m_Out);
     m_sBytes = std::string();
@@ -84,7 +87,7 @@ void PackageRequest::Step() {
 bool PackageRequest::ReadChunk(size_t* n) {
     char* buf = ChunkBuffer();
     *n = std::fread(buf, 1, kChunkBytes, m_In);
-    m_Md5->Update(buf, *n);
+    if (m_Md5) m_Md5->Update(buf, *n);
     m_sBytes.append(buf, *n);
     m_nDone = static_cast<int64_t>(m_sBytes.size());
     return *n == kChunkBytes;
@@ -143,6 +146,7 @@ size_t PackageRequest::StepOnce() {
             if (FileSize(m_sPart) > 0) {
                 m_In = FileUtil::OpenRegular(m_sPart, "rb");
                 if (m_In) {
+                    m_Md5.reset();  // the download's writer hashes these bytes
                     m_eState = State::ReadPart;
                     return 0;
                 }
@@ -158,7 +162,6 @@ size_t PackageRequest::StepOnce() {
             if (static_cast<int64_t>(m_sBytes.size()) >= m_nCap) {
                 // Nothing worth resuming: start over.
                 m_sBytes.clear();
-                m_Md5 = std::make_unique<Md5>();
                 FileUtil::Remove(m_sPart);
             }
             StartFetch();
@@ -166,15 +169,21 @@ size_t PackageRequest::StepOnce() {
         }
         case State::Fetch: {
             if (m_Http->IsDone()) {
+                if (!m_bEnded) m_Writer->End(), m_bEnded = true;
+                if (!m_Writer->IsDrained()) return 0;
                 m_Http.reset();
-                bool bad = std::fflush(m_Out) != 0;
+                bool bad = m_Writer->WriteFailed();
+                std::string digest = m_Writer->HexDigest();
+                m_sBytes = m_Writer->TakeBytes();
+                m_Writer.reset();
+                bad = std::fflush(m_Out) != 0 || bad;
                 bad = std::fclose(m_Out) != 0 || bad;
                 m_Out = nullptr;
                 if (bad) {
                     Fail(Failure::CacheUnwritable, "cannot write package " + m_sName + " into the cache");
                     return 0;
                 }
-                Finish();
+                Finish(digest);
                 return 0;
             }
             if (const std::string& e = m_Http->Error(); !e.empty()) {
@@ -182,13 +191,14 @@ size_t PackageRequest::StepOnce() {
                 Failure kind = m_sReceiveError.empty() ? Failure::Transfer : m_eReceiveFailure;
                 // A refused or oversized answer leaves nothing worth resuming.
                 if (m_Http->Status() >= 400 || !m_sReceiveError.empty()) {
+                    m_Writer.reset();
                     Close(m_Out);
                     FileUtil::Remove(m_sPart);
                 }
                 Fail(kind, "package " + m_sName + ": " + why);
                 return 0;
             }
-            m_nDone = static_cast<int64_t>(m_sBytes.size());
+            m_nDone = m_nStreamed;
             if (m_nExpected <= 0 && m_Http->Expected() > 0) m_nTotal = m_Http->Expected() + (m_nDone - m_Http->Received());
             return 0;
         }
@@ -208,7 +218,7 @@ size_t PackageRequest::StepOnce() {
             m_Out = nullptr;
             if (bad) Fail(Failure::Transfer, "cannot copy package " + m_sName + " from " + m_sSource);
             else if (unwritten) Fail(Failure::CacheUnwritable, "cannot write package " + m_sName + " into the cache");
-            else Finish();
+            else Finish(m_Md5->HexDigest());
             return n;
         }
         case State::ReadCache: {
@@ -249,6 +259,9 @@ void PackageRequest::StartFetch() {
     o.totalTimeoutSeconds = kMinTransferSeconds + static_cast<double>(m_nCap) / kSlowestBytesPerSecond;
     o.onData = [this](std::string_view bytes, bool restart) { return Receive(bytes, restart); };
     m_nTotal = m_nExpected;
+    m_nStreamed = have;
+    m_Writer = std::make_unique<HashingWriter>(m_Out, std::move(m_sBytes), static_cast<size_t>(std::max<int64_t>(m_nExpected, 0)));
+    m_sBytes = std::string();
     m_Http = HttpRequest::Start(std::move(o));
     m_eState = State::Fetch;
 }
@@ -256,31 +269,20 @@ void PackageRequest::StartFetch() {
 bool PackageRequest::Receive(std::string_view bytes, bool restart) {
     if (restart) {
         // The server sent the whole package instead of the rest: the part on disk goes.
-        m_sBytes.clear();
-        m_Md5 = std::make_unique<Md5>();
-        if (std::fflush(m_Out) != 0 || ::ftruncate(::fileno(m_Out), 0) != 0) {
-            m_sReceiveError = "cannot write package " + m_sName + " into the cache";
-            m_eReceiveFailure = Failure::CacheUnwritable;
-            return false;
-        }
+        m_Writer->Restart();
+        m_nStreamed = 0;
     }
-    if (static_cast<int64_t>(m_sBytes.size() + bytes.size()) > m_nCap) {
+    if (m_nStreamed + static_cast<int64_t>(bytes.size()) > m_nCap) {
         m_sReceiveError = "the answer is larger than the " + std::to_string(m_nCap) + " bytes announced";
         m_eReceiveFailure = Failure::Transfer;
         return false;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_Out) != bytes.size()) {
-        m_sReceiveError = "cannot write package " + m_sName + " into the cache";
-        m_eReceiveFailure = Failure::CacheUnwritable;
-        return false;
-    }
-    m_Md5->Update(bytes.data(), bytes.size());
-    m_sBytes.append(bytes);
+    m_Writer->Push(bytes);
+    m_nStreamed += static_cast<int64_t>(bytes.size());
     return true;
 }
 
-void PackageRequest::Finish() {
-    std::string digest = m_Md5->HexDigest();
+void PackageRequest::Finish(const std::string& digest) {
     std::string error;
     if (!PackageCache::Store(m_sName, m_sHash, m_sPart, digest, &error)) {
         // Store deletes a file that does not match; anything else is the cache's fault.

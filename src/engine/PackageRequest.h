@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+class HashingWriter;
 class HttpRequest;
 class Md5;
 
 // Brings a package into the cache under (name, hash) unless it is there already, and, when
 // asked, loads it. The source is an http(s) address or a local file. The bytes are hashed as
-// they arrive and the package loads from the bytes received, so a download is read once.
+// they arrive (a download's on a thread beside the frame) and the package loads from the
+// bytes received, so a download is read once.
 // Each Step goes on through every state that need not wait, doing a bounded amount of disk
 // work (a few megabytes), so a frame never waits on a whole package. An interrupted download
 // resumes from the bytes already on disk.
@@ -51,7 +53,7 @@ private:
     bool Receive(std::string_view bytes, bool restart);
     // Reads the next chunk of m_In into the received bytes and the hash; false at the end.
     bool ReadChunk(size_t* n);
-    void Finish();
+    void Finish(const std::string& digest);
 
     State m_eState = State::Check;
     Failure m_eFailure = Failure::None;
@@ -62,6 +64,9 @@ private:
     int64_t m_nExpected = 0;
     std::unique_ptr<HttpRequest> m_Http;
     std::unique_ptr<Md5> m_Md5;
+    std::unique_ptr<HashingWriter> m_Writer;  // a download's bytes: hashed and written off the frame
+    int64_t m_nStreamed = 0;
+    bool m_bEnded = false;
     FILE* m_In = nullptr;
     FILE* m_Out = nullptr;
     std::string m_sBytes;  // every byte of the package so far
