@@ -19,7 +19,7 @@ public:
     // Starts on a later frame, never inside this call.
     void AddPacket(std::unique_ptr<DownloadBasedPacket> _packet) { m_Queue.push_back(std::move(_packet)); }
     void SetOnConnected(OnConnected _callback) { m_Connected = std::move(_callback); }
-    static constexpr size_t kMaxTransfers = 3;
+    static constexpr size_t kMaxTransfers = 4;
     void ExecuteConnectedCallback(bool _connected) {
         if (m_Connected) m_Connected(_connected);
     }

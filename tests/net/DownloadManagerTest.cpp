@@ -208,21 +208,29 @@ TEST_F(DownloadManagerTest, StalledTransferEndsWithAnErrorInsteadOfHoldingTheQue
     EXPECT_NE(slow->Error().find("longer than 20 s"), std::string::npos) << slow->Error();
 }
 
-// Package transfers next to each other at the front run up to three at once; a text request
-// behind them waits until all are done and runs alone.
+// Package transfers next to each other at the front run up to kMaxTransfers at once; a text
+// request behind them waits until all are done and runs alone.
 TEST_F(DownloadManagerTest, PackageTransfersRunBesideEachOtherTextRequestsAlone) {
+    const size_t most = DownloadManager::kMaxTransfers;
+    ASSERT_GE(most, 2u);
     int running = 0;
     bool release = false;
-    std::vector<std::string> log;
-    for (const char* tag : {"p1", "p2", "p3", "p4"}) dm->AddPacket(std::make_unique<HeldPacket>(tag, true, running, release, log));
+    std::vector<std::string> log, together;
+    for (size_t i = 1; i <= most + 1; ++i) {
+        std::string tag = "p" + std::to_string(i);
+        dm->AddPacket(std::make_unique<HeldPacket>(tag, true, running, release, log));
+        if (i <= most) together.push_back(tag + "@" + std::to_string(i));
+    }
     dm->AddPacket(std::make_unique<HeldPacket>("text", false, running, release, log));
-    dm->AddPacket(std::make_unique<HeldPacket>("p5", true, running, release, log));
+    dm->AddPacket(std::make_unique<HeldPacket>("last", true, running, release, log));
     Frames(3);
-    EXPECT_EQ(log, (std::vector<std::string>{"p1@1", "p2@2", "p3@3"}));
-    EXPECT_EQ(dm->QueueCount(), 6u);
+    EXPECT_EQ(log, together);
+    EXPECT_EQ(dm->QueueCount(), most + 3);
     release = true;
     RunUntilIdle();
-    EXPECT_EQ(log, (std::vector<std::string>{"p1@1", "p2@2", "p3@3", "p4@1", "text@1", "p5@1"}));
+    std::vector<std::string> all = together;
+    all.insert(all.end(), {"p" + std::to_string(most + 1) + "@1", "text@1", "last@1"});
+    EXPECT_EQ(log, all);
     EXPECT_EQ(busy.back(), false);
 }
 
