@@ -197,10 +197,7 @@ int main(int argc, char** argv) {
         deploy.GAME_SERVER_URL = "http://127.0.0.1:" + std::to_string(embedded->Port());
     }
     timings.Mark(embedded ? "embedded server started" : "settings read");
-    std::string base = deploy.GAME_SERVER_URL;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {},
-                                       standInKeys.first, standInKeys.second},
+    PlatformServices::InstallStandIns({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second},
                                       deploy.AD_SIMULATION);
     // The stand-in providers' own screens are the game's dialog and list layers.
     LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
@@ -219,8 +216,8 @@ int main(int argc, char** argv) {
             dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
         };
     if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-    NetworkManager::Instance()->SetBaseURL(base + "/game");
-    NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
+    NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+    NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
 
     Engine& engine = Engine::Get();
     engine.UseManualClock(o.headless);

@@ -9,7 +9,9 @@
 #include "data/DataManager.h"
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/PackageCache.h"
 #include "engine/Random.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
@@ -110,6 +112,33 @@ void UIValidClient::Retry() {
     });
 }
 
+void UIValidClient::RetryContent() {
+    using F = PackageRequest::Failure;
+    F failure = BundleManager::Instance()->GetLastFailure();
+    Ref<UIValidClient> self(this);
+    if (failure == F::CacheUnwritable) {
+        // Asking the server again cannot help while the cache folder is unusable.
+        NetworkManager::Instance()->ShowErrorPopup(kTEXT_CACHE_UNWRITABLE, [self] {
+            UIValidClient* me = self.Get();
+            if (!me) return;
+            if (std::string problem = PackageCache::Problem(); !problem.empty()) {
+                Log::Warning("UIValidClient", problem);
+                me->RetryContent();
+                return;
+            }
+            me->CheckServer();
+        });
+        return;
+    }
+    if (failure == F::DamagedCache) {
+        NetworkManager::Instance()->ShowErrorPopup(kTEXT_DAMAGED_CONTENT, [self] {
+            if (UIValidClient* me = self.Get()) me->CheckServer();
+        });
+        return;
+    }
+    Retry();
+}
+
 void UIValidClient::CheckServer() {
     SetOverlayConnected(true);
     Ref<UIValidClient> self(this);
@@ -174,7 +203,7 @@ void UIValidClient::ResServerBundle(R result) {
         case R::NeedToAll:
         case R::NeedToPart: ShowDownloadPopup(); break;
         case R::ProceedToTheNext: CheckNextStep(); break;
-        case R::Error: Retry(); break;
+        case R::Error: RetryContent(); break;
         case R::None:
             if (IsVoiceDownload()) Close();
             else LoadBundle(false);
@@ -188,7 +217,7 @@ void UIValidClient::ResLocalBundle(R result) {
         case R::NeedToAll:
         case R::NeedToPart: DownloadBundle(true); break;
         case R::ProceedToTheNext: CheckNextStep(); break;
-        case R::Error: Retry(); break;
+        case R::Error: RetryContent(); break;
     }
     GameManager::Instance()->Show<UINetworkProgress>();
 }

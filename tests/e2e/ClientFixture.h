@@ -5,6 +5,7 @@
 // again on the same data folder, as a player closes and reopens the game.
 #include "GameServer.h"
 #include "Storage.h"
+#include "core/DeploymentSettings.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
 #include "core/PreferenceManager.h"
@@ -76,9 +77,12 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({authBase.empty() ? base : authBase, {}, {}, kSTORE_KEY, kCALLBACK_KEY});
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
-        NetworkManager::Instance()->SetContentURL(base + "/content");
+        DeploymentSettings deploy;
+        deploy.GAME_SERVER_URL = base;
+        deploy.AUTH_SERVER_URL = authBase;
+        PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}, kSTORE_KEY, kCALLBACK_KEY});
+        NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+        NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }

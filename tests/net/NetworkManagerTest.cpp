@@ -209,13 +209,17 @@ TEST_F(NetworkManagerTest, AServerThatNeverAnswersEndsInThePopupAndTheQueueMoves
     socklen_t len = sizeof addr;
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
     ::listen(silent, 4);
-    HttpRequest::DefaultStallTimeout() = 1;
+    // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
+    double now = 0;
+    HttpRequest::ScopedClock clock([&] { return now; });
     NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/game");
     bool called = false, next = false;
     NetworkManager::Instance()->ReqReview([&] { called = true; });
     NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
-    bool finished = Until([&] { return next; }, 15);
-    HttpRequest::DefaultStallTimeout() = 30;
+    bool finished = Until([&] {
+        now += 1;
+        return next;
+    }, 15);
     ::close(silent);
     ASSERT_TRUE(finished);
     EXPECT_FALSE(called);

@@ -137,6 +137,9 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/E1.json", 3, "CHAR_FACE 21 is not a face"},
     {"PhotoOfAnUnshownCutScene", [](PackTree& t) { t.Rows("Scripts/CUTSCENE_PHOTO.json").push_back({{"INDEX", 1}, {"CUT_NAME", 101}}); t.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 622101}, {"STRING", "x"}}); },
      "Scripts/CUTSCENE_PHOTO.json", 2, "photo of cut scene 101, which no line shows"},
+    // The lowest int once overflowed the comment-code arithmetic.
+    {"PhotoOfTheLowestNumber", [](PackTree& t) { t.Rows("Scripts/CUTSCENE_PHOTO.json").push_back({{"INDEX", 1}, {"CUT_NAME", -2147483647 - 1}}); },
+     "Scripts/CUTSCENE_PHOTO.json", 2, "photo of cut scene -2147483648, which no line shows"},
 };
 
 void PrintTo(const BrokenTree& c, std::ostream* os) { *os << c.name; }

@@ -7,8 +7,11 @@
 #include "engine/meta/Json.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -26,15 +29,41 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
 concept Record = requires(T t) { t.VisitFields([](const char*, auto&) {}); };
 
+// A finite number, from a number or its decimal text ("nan" and "inf" are no numbers here).
 inline std::optional<double> NumberOf(const Json& j) {
-    if (j.is_number()) return j.get<double>();
-    if (j.is_string()) {
+    double d = 0;
+    if (j.is_number()) {
+        d = j.get<double>();
+    } else if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
-        double d = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
+        if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    } else {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// The number as an integer of type T (a fraction truncated); nullopt when T cannot hold it, so
+// 1e308, NaN or 18446744073709551615 into an int leave the field alone.
+template <class T>
+std::optional<T> IntegerOf(const Json& j) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        return std::in_range<T>(u) ? std::optional<T>(static_cast<T>(u)) : std::nullopt;
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        return std::in_range<T>(i) ? std::optional<T>(static_cast<T>(i)) : std::nullopt;
+    }
+    auto n = NumberOf(j);
+    if (!n) return std::nullopt;
+    double d = std::trunc(*n);
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double low = std::is_signed_v<T> ? -limit : 0.0;
+    if (!(d >= low && d < limit)) return std::nullopt;
+    return static_cast<T>(d);
 }
 
 template <class T>
@@ -85,12 +114,13 @@ bool ReadJson(const Json& j, T& out) {
         if (auto n = NumberOf(j)) { out = *n != 0; return true; }
         return false;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_integer() || j.is_number_unsigned()) { out = j.get<T>(); return true; }
-        if (auto n = NumberOf(j)) { out = static_cast<T>(*n); return true; }
+        if (auto n = IntegerOf<T>(j)) { out = *n; return true; }
         return false;
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (auto n = NumberOf(j)) { out = static_cast<T>(*n); return true; }
-        return false;
+        auto n = NumberOf(j);
+        if (!n || std::abs(*n) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(*n);
+        return true;
     } else if constexpr (NmEnum<T>) {
         // Only members: a stored 99 for a five-member enumeration keeps the field's default.
         if (j.is_string()) {
