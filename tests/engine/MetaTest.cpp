@@ -66,7 +66,8 @@ TEST(RecordJson, WrongKindLeavesFieldUnchanged) {
 }
 
 // Numbers an int, an int64 or an enum cannot hold leave the field alone instead of converting
-// out of range; whole numbers in range still read, from numbers and from decimal text.
+// out of range, and an enumeration takes only its members; whole numbers in range still read,
+// from numbers and from decimal text.
 TEST(RecordJson, OutOfRangeNumbersLeaveFieldUnchanged) {
     struct Case {
         const char* value;
@@ -82,8 +83,9 @@ TEST(RecordJson, OutOfRangeNumbersLeaveFieldUnchanged) {
         {"\"1e308\"", 7, kCOLOR::Red},
         {"\"nan\"", 7, kCOLOR::Red},
         {"\"inf\"", 7, kCOLOR::Red},
-        {"2147483647", 2147483647, static_cast<kCOLOR>(2147483647)},
-        {"-2147483648", -2147483647 - 1, static_cast<kCOLOR>(-2147483647 - 1)},
+        // In range for an int, but no member: the enumeration keeps its value.
+        {"2147483647", 2147483647, kCOLOR::Red},
+        {"-2147483648", -2147483647 - 1, kCOLOR::Red},
         {"6.9", 6, kCOLOR::Blue},
         {"\"5\"", 5, kCOLOR::Green},
     };

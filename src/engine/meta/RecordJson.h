@@ -127,9 +127,9 @@ bool ReadJson(const Json& j, T& out) {
             if (auto e = EnumMember<T>(j.get_ref<const std::string&>())) { out = *e; return true; }
             return false;
         }
-        if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX &&
-            EnumInfoOf<T>().FindByValue(static_cast<int>(j.get<int64_t>()))) {
-            out = static_cast<T>(j.get<int64_t>());
+        if (!j.is_number()) return false;
+        if (auto n = IntegerOf<int>(j); n && EnumInfoOf<T>().FindByValue(*n)) {
+            out = static_cast<T>(*n);
             return true;
         }
         return false;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace nm_json {
 
@@ -69,6 +70,31 @@ private:
         auto e = v.get_string().get(s);
         return e == simdjson::SUCCESS || Fail(e);
     }
+    // The number as a T, or false when T cannot hold it (1e308, 18446744073709551615 into an
+    // int); fractions are cut, as the tree reader does.
+    template <class T>
+    static bool Integer(const TextNumber& n, T& out) {
+        if (n.kind == TextNumber::Kind::Signed) {
+            if (!std::in_range<T>(n.i)) return false;
+            out = static_cast<T>(n.i);
+            return true;
+        }
+        if (n.kind == TextNumber::Kind::Unsigned) {
+            if (!std::in_range<T>(n.u)) return false;
+            out = static_cast<T>(n.u);
+            return true;
+        }
+        return Integer(n.d, out);
+    }
+    template <class T>
+    static bool Integer(double value, T& out) {
+        double d = std::trunc(value);
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        const double low = std::is_signed_v<T> ? -limit : 0.0;
+        if (!(d >= low && d < limit)) return false;
+        out = static_cast<T>(d);
+        return true;
+    }
     // A number, or a string holding exactly a decimal number (NumberOf in RecordJson.h).
     bool NumberOf(od::value& v, od::json_type t, double& d) {
         if (t == od::json_type::number) {
@@ -81,7 +107,7 @@ private:
         std::string_view s;
         if (!String(v, s) || s.empty()) return false;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-        return ec == std::errc() && p == s.data() + s.size();
+        return ec == std::errc() && p == s.data() + s.size() && std::isfinite(d);
     }
 };
 
@@ -90,7 +116,7 @@ bool TextReader::Read(od::value v, T& out) {
     // The common kind first: a failed read leaves the value where it was.
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         int64_t i = 0;
-        if (v.get_int64().get(i) == simdjson::SUCCESS) {
+        if (v.get_int64().get(i) == simdjson::SUCCESS && std::in_range<T>(i)) {
             out = static_cast<T>(i);
             return true;
         }
@@ -146,17 +172,13 @@ bool TextReader::Read(od::value v, T& out) {
     } else if constexpr (std::is_integral_v<T>) {
         if (t == od::json_type::number) {
             TextNumber n;
-            if (!Number(v, n)) return false;
-            out = n.kind == TextNumber::Kind::Signed ? static_cast<T>(n.i) : n.kind == TextNumber::Kind::Unsigned ? static_cast<T>(n.u) : static_cast<T>(n.d);
-            return true;
+            return Number(v, n) && Integer(n, out);
         }
         double d = 0;
-        if (!NumberOf(v, t, d)) return false;
-        out = static_cast<T>(d);
-        return true;
+        return NumberOf(v, t, d) && Integer(d, out);
     } else if constexpr (std::is_floating_point_v<T>) {
         double d = 0;
-        if (!NumberOf(v, t, d)) return false;
+        if (!NumberOf(v, t, d) || !std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
         out = static_cast<T>(d);
         return true;
     } else if constexpr (NmEnum<T>) {
@@ -172,10 +194,9 @@ bool TextReader::Read(od::value v, T& out) {
         if (!Number(v, n)) return false;
         // Only members: a stored 99 for a five-member enumeration, or a value no int holds,
         // keeps the field as it was.
-        if (n.kind != TextNumber::Kind::Signed || n.i < std::numeric_limits<int>::min() || n.i > std::numeric_limits<int>::max() ||
-            !EnumInfoOf<T>().FindByValue(static_cast<int>(n.i)))
-            return false;
-        out = static_cast<T>(static_cast<int>(n.i));
+        int value = 0;
+        if (!Integer(n, value) || !EnumInfoOf<T>().FindByValue(value)) return false;
+        out = static_cast<T>(value);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (t == od::json_type::string) {
