@@ -29,10 +29,6 @@ Ref<T> At(Node* root, std::string_view path) {
 }
 
 bool IsHeroine(int code) { return code == 1 || code == 2; }
-
-void ReplaceAll(std::string& s, std::string_view from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-}
 }  // namespace
 
 void UIScript::Initialization() {
@@ -73,7 +69,7 @@ void UIScript::UpdateUI(const VN_CHARACTER_DATA& characterData, const VN_TALKBOX
             else Log::WarningOnce("UIScript.NickName", "UIScript::UpdateUI", "no nickname screen; the line waits for a nickname");
             return;
         }
-        ReplaceAll(talk.SCRIPT, "{0}", nick);
+        talk.SCRIPT = TextManager::Format(std::move(talk.SCRIPT), {nick});
     }
     ShowLine(characterData, std::move(talk), std::move(callback));
 }
@@ -84,7 +80,7 @@ void UIScript::OnCloseNickName() {
     if (nick.empty()) return;  // still none: the line keeps waiting
     m_bWaitNickName = false;
     VN_TALKBOX_DATA talk = m_WaitTalk;
-    ReplaceAll(talk.SCRIPT, "{0}", nick);
+    talk.SCRIPT = TextManager::Format(std::move(talk.SCRIPT), {nick});
     ShowLine(m_WaitCharacter, std::move(talk), std::move(m_WaitCallback));
     m_WaitCallback = nullptr;
 }
@@ -92,7 +88,7 @@ void UIScript::OnCloseNickName() {
 void UIScript::ShowLine(const VN_CHARACTER_DATA& characterData, VN_TALKBOX_DATA talkData, std::function<void()> callback) {
     int code = characterData.CHAR_CODE;
     std::string box = "talkbox_02";
-    float w = 620, h = 190;
+    float w = 600, h = 190;
     Color mark = kINK_MARK;
     if (talkData.TEXT_BOX == static_cast<int>(kTALK_BOX_TYPE::Monolog)) {
         box = "talkbox_03";

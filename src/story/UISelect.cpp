@@ -75,7 +75,7 @@ void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
         if (!slot) break;
         slot->UpdateUI(rows[i]);
         slot->SetTouchable(false);
-        slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_TOP_POS - static_cast<float>(i) * kSELECT_CELL_SIZE, 0};
+        slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_BOTTOM_POS + static_cast<float>(rows.size() - 1 - i) * kSELECT_CELL_SIZE, 0};
         m_ListOfSelect.push_back(slot);
     }
     m_ShowRoutine = StartRoutine(ShowSelect());
@@ -168,12 +168,18 @@ void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
         UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
                                                                                                       : UISelectImage::Side::Right;
         Ref<UISelect> self(this);
-        m_Buying.Begin();
-        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, row.QTY, [self, img, selectIndex, side] {
-            if (UISelect* me = self.Get()) me->m_Buying.End();
-            SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
-            if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
-            if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
+        int qty = row.QTY;
+        UIBaseSelectSlot::AskPurchase(sm->GetScript(row.INDEX_BUTTON), qty, [self, img, selectIndex, side, qty] {
+            UISelect* me = self.Get();
+            UISelectImage* shown = img.Get();
+            if (!me || me->IsBuying() || !shown || shown->Data(side).SELECT_INDEX != selectIndex) return;
+            me->m_Buying.Begin();
+            NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, qty, [self, img, selectIndex, side] {
+                if (UISelect* me = self.Get()) me->m_Buying.End();
+                SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
+                if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
+                if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
+            });
         });
         return;
     }

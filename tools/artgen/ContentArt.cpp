@@ -323,12 +323,17 @@ bool WriteAtlas(const fs::path& prefab, const std::string& sheetAsset, const std
 std::vector<std::pair<std::string, Canvas>> CharacterSprites(int code, const std::map<int, std::pair<float, float>>& facePos,
                                                              const std::vector<std::string>& asked) {
     const bool heroine = code == 1 || code == 2;
-    const int w = heroine ? 360 : 460, h = heroine ? 480 : 920;
-    const float s = heroine ? 0.85f : 0.9f;
-    // The face picture is laid at the face position from the body's centre (y up); the
-    // heroine's position is within the talk box, so her head sits at a fixed place instead.
-    float hx = w / 2.0f, hy = heroine ? 170.0f : 250.0f;
-    if (auto it = facePos.find(code); it != facePos.end() && !heroine) hx = w / 2.0f + it->second.first, hy = h / 2.0f - it->second.second;
+    // The heroine is a bust inside the talk box, so her picture fits the box's height.
+    const int w = heroine ? 250 : 460, h = heroine ? 250 : 920;
+    const float s = heroine ? 0.62f : 0.9f;
+    // The game lays each face picture at the face position from the body's pivot, which is
+    // its bottom centre (y up), so the body's own head is drawn exactly there: the face picture
+    // then covers it and only one head shows. The face picture's head sits kFaceDrop below
+    // its centre.
+    constexpr float kFaceDrop = 6;
+    float px = 0, py = heroine ? 176.0f : 676.0f;
+    if (auto it = facePos.find(code); it != facePos.end()) px = it->second.first, py = it->second.second;
+    const float hx = w / 2.0f + px, hy = h - py + kFaceDrop;
     std::vector<std::pair<std::string, Canvas>> out;
     Canvas body(w, h);
     Portraits::Body(body, code, hx, hy, s);
@@ -339,7 +344,7 @@ std::vector<std::pair<std::string, Canvas>> CharacterSprites(int code, const std
         if (a != "char" && std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
     for (const auto& n : names) {
         Canvas face(Portraits::kFaceSize, Portraits::kFaceSize);
-        Portraits::Face(face, code, std::atoi(n.c_str()), Portraits::kFaceSize / 2.0f, Portraits::kFaceSize / 2.0f + 6, s);
+        Portraits::Face(face, code, std::atoi(n.c_str()), Portraits::kFaceSize / 2.0f, Portraits::kFaceSize / 2.0f + kFaceDrop, s);
         out.emplace_back(n, std::move(face));
     }
     return out;
