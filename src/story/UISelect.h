@@ -20,9 +20,9 @@ public:
     NM_NESTED_ENUM(kNOTIFY, Dispose = 0, TimeOut = 1, ShakeOn = 2)
 
     static constexpr float kSELECT_TOP_POS = -100;
-    // The column stands on the talk box (its lowest button just above the box's top), so the
+    // The column stands on the talk box (its lowest button just above the name tag), so the
     // buttons stay clear of the speaker's face above; the root sits at y 250.
-    static constexpr float kSELECT_BOTTOM_POS = -470;
+    static constexpr float kSELECT_BOTTOM_POS = -440;
     static constexpr float kSELECT_POS_X = 55;
     static constexpr float kSELECT_CELL_SIZE = 100;
     static constexpr float kSELECT_ANIMATION_DELAY = 0.25f;
