@@ -17,7 +17,7 @@
 
 namespace {
 constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
-constexpr int kTEXT_BUY_SELECT = 51050;
+constexpr int kTEXT_BUY_SELECT = 40090;  // local text: the question never depends on the content
 constexpr float kSHAKE_RANGE = 5;
 }  // namespace
 
@@ -114,7 +114,7 @@ bool UIBaseSelectSlot::AskPurchase(const std::string& choiceText, int qty, std::
         Log::Error("UIBaseSelectSlot::AskPurchase", "no common popup to confirm the purchase");
         return false;
     }
-    popup->UpdateUI(TextManager::Format(TextManager::Instance()->GetBundleText(kTEXT_BUY_SELECT), {choiceText}));
+    popup->UpdateUI(TextManager::Format(TextManager::Instance()->GetLocalText(kTEXT_BUY_SELECT), {choiceText}));
     popup->ShowPrice(Constants::kITEM_CLOVER, qty);
     popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, std::move(buy));
     popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);

@@ -163,12 +163,12 @@ TEST_F(TalkBoxTest, BoxStyleNameTagAndPortraitFollowTheSpeaker) {
         std::string name;
     };
     const Case cases[] = {
-        {3, 1, "talkbox_03", "FFFFFF", 620, 160, true, false, "한 형사"},
+        {3, 1, "talkbox_03", "FFFFFF", 600, 160, true, false, "한 형사"},
         {1, 3, "talkbox_02", "2C2F50", 400, 160, false, true, ""},
         {2, 3, "talkbox_02", "2C2F50", 400, 160, false, true, ""},
-        {3, 3, "talkbox_02", "2C2F50", 620, 190, true, false, "한 형사"},
-        {0, 3, "talkbox_02", "2C2F50", 620, 190, false, false, ""},
-        {77, 3, "talkbox_02", "2C2F50", 620, 190, true, false, ""},  // no text for the code: empty name
+        {3, 3, "talkbox_02", "2C2F50", 600, 190, true, false, "한 형사"},
+        {0, 3, "talkbox_02", "2C2F50", 600, 190, false, false, ""},
+        {77, 3, "talkbox_02", "2C2F50", 600, 190, true, false, ""},  // no text for the code: empty name
     };
     for (const Case& c : cases) {
         Say("말", 0, c.code, c.box);
