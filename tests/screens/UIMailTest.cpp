@@ -55,6 +55,8 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndQueuesTheCurrencyToasts) {
     EXPECT_EQ(mail->Slots().back()->GetNode()->GetName(), "001");
     EXPECT_EQ(mail->CountLabel()->GetText(), "우편 5/100");
     EXPECT_FALSE(mail->IsEmptyShown());
+    EXPECT_TRUE(mail->IsButtonUsable(true)) << "attachments to take";
+    EXPECT_FALSE(mail->IsButtonUsable(false)) << "nothing read or claimed yet to delete";
     EXPECT_EQ(mail->Slots().front()->IconSprite()->spriteName, "letter_13");
     EXPECT_EQ(mail->Slots().front()->TitleLabel()->GetText(), "[000000]" + mail->Slots().front()->GetData().TITLE + "[-]");
 
@@ -157,6 +159,9 @@ TEST_F(UIMailTest, ReadMailIsDeletedOnlyOnceItsAttachmentsAreClaimed) {
     EXPECT_TRUE(DataManager::Instance()->UserData().MAIL.empty());
     EXPECT_TRUE(mail->Slots().empty());
     EXPECT_TRUE(mail->IsEmptyShown());
+    // An empty mailbox offers neither button.
+    EXPECT_FALSE(mail->IsButtonUsable(true));
+    EXPECT_FALSE(mail->IsButtonUsable(false));
     EXPECT_EQ(mail->CountLabel()->GetText(), "우편 0/100");
 }
 
