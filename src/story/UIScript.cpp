@@ -15,6 +15,7 @@
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "story/ReadLineRecord.h"
 #include "story/ScriptDirector.h"
 
 NM_REGISTER_COMPONENT(UIScript);
@@ -109,6 +110,12 @@ void UIScript::ShowLine(const VN_CHARACTER_DATA& characterData, VN_TALKBOX_DATA 
         e->SetOverflowWidth(w);
     }
 
+    // Skipping ends at a line not read before, which then types as usual.
+    if (!talkData.SCRIPT.empty()) {
+        ReadLineRecord* read = ReadLineRecord::Instance();
+        read->OnLine(code, talkData.SCRIPT);
+        read->MarkRead(code, talkData.SCRIPT);
+    }
     UIBaseTalkBox::UpdateUI(characterData, talkData, std::move(callback));
 
     if (IsHeroine(code)) {

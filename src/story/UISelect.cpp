@@ -13,6 +13,7 @@
 #include "engine/Random.h"
 #include "engine/ui/UISprite.h"
 #include "net/NetworkManager.h"
+#include "story/ReadLineRecord.h"
 #include "story/ScriptManager.h"
 #include "story/UICharacter.h"
 #include "story/UIScript.h"
@@ -48,6 +49,7 @@ void UISelect::Initialization() {
 }
 
 void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
+    ReadLineRecord::Instance()->StopSkipping();  // skipping never makes a choice
     ReleaseAll();
     Show();
     m_Type = GetSelectType(rows);
