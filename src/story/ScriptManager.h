@@ -116,6 +116,9 @@ public:
     bool IsImageSelect(int _index) const override;
     std::optional<EndingRow> FindEnding(int index) const override;
     std::optional<int> FindBadEndingScene(int badIndex) const override;
+    // The choice that led to the bad ending being retried (its SELECT_INDEX), marked when it is
+    // offered again; 0 once another choice is made.
+    int FatalSelect() const { return m_nFatalSelect; }
 
     // The ending earned for these types, in order of preference; null when none qualifies.
     const ENDING_SEQ_DATA* FindEndingFor(std::initializer_list<kTYPE> _types) const;
@@ -132,6 +135,7 @@ private:
     // Prepares and plays from the entry popup, or reports the content fault.
     bool PrepareAndPlay(const BASE_DIRECTION_SEQ_DATA& _data, int _index);
     void ShowContentFault();
+    void ShowBadEndCard();
     void ShowBadEndingPopup();
     void RetryBadEnding();
     void CancelBadEnding();
@@ -149,6 +153,7 @@ private:
     Ref<Camera> m_Camera;
     bool m_bReplay = false;
     bool m_bFinishing = false;  // the end of the current story is being handled
+    int m_nFatalSelect = 0;
     std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
     std::optional<Event<bool>::Id> m_FocusSubscription;
 };
