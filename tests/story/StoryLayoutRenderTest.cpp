@@ -7,6 +7,7 @@
 #include "engine/ui/UISprite.h"
 #include "platform/LocalAdScreen.h"
 #include "story/StoryScreenFixture.h"
+#include "story/UIBadEndCard.h"
 #include "story/UISelect.h"
 #include "story/UISelectText.h"
 
@@ -190,4 +191,30 @@ TEST_F(StoryLayoutRenderTest, ChoicesStandBetweenTheFaceAndTheBoxClearOfTheBanne
     EXPECT_GT(CountPixels(shot, {0, bannerTop - 1, 720, 4}, AmberPixel), 1000);
     // The choices' light text is drawn, not hidden behind the box.
     EXPECT_GT(CountPixels(shot, {60, 640 - int(choices[0]->GetNode()->WorldPosition().y) - 20, 600, 40}, LightPixel), 100);
+}
+
+// The bad ending's end card over the story: "BAD END" in blood red with the ending's title, and
+// the touch prompt once its entrance has played.
+TEST_F(StoryLayoutRenderTest, TheBadEndCardShowsBadEndAndItsTitle) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    Say("그 문을 열지 말았어야 했다.", 0, 0, 1);
+    talk->FinishDirection();
+    int closed = 0;
+    GameManager::Instance()->Push<UIBadEndCard>([&](UIBadEndCard* card) { card->UpdateUI("반쪽짜리 진실", [&] { ++closed; }); },
+                                                UIBadEndCard::kPREFAB);
+    UIBadEndCard* card = GameManager::Instance()->GetObject<UIBadEndCard>();
+    ASSERT_NE(card, nullptr);
+    Run(1.0f);
+    renderer.Render();
+    std::string shot = ShotPath("story-bad-end-card");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    auto blood = [](uint8_t r, uint8_t g, uint8_t b) { return r > 150 && g < 80 && b < 100; };
+    EXPECT_GT(CountPixels(shot, {160, 560, 400, 90}, blood), 2000) << "BAD END";
+    EXPECT_GT(CountPixels(shot, {160, 660, 400, 60}, LightPixel), 300) << "the title";
+    EXPECT_EQ(card->Title(), "반쪽짜리 진실");
+    card->OnBtn();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIBadEndCard>());
 }
