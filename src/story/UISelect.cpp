@@ -88,7 +88,16 @@ Routine UISelect::ShowSelect() {
         slot->PlayEntrance();
         co_await WaitForSeconds{kSELECT_ANIMATION_DELAY};
     }
-    if (m_Type == kTYPE::TimeAttack) GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
+    if (m_Type == kTYPE::TimeAttack) {
+        GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
+        // The time runs out right above the buttons, where the reader is looking.
+        UISelectTimer* timer = GameManager::Instance()->GetObject<UISelectTimer>();
+        Node* bar = timer ? timer->GetNode()->Find("Root") : nullptr;
+        if (bar && !m_ListOfSelect.empty()) {
+            Vector3 first = m_ListOfSelect.front()->GetNode()->WorldPosition();
+            bar->SetWorldPosition({0, first.y + kSELECT_CELL_SIZE / 2 + kTIMER_GAP, first.z});
+        }
+    }
     co_await WaitUntil{[this] {
         for (UIBaseSelectSlot* slot : m_ListOfSelect)
             if (slot->IsEntering()) return false;

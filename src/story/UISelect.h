@@ -26,6 +26,8 @@ public:
     static constexpr float kSELECT_POS_X = 55;
     static constexpr float kSELECT_CELL_SIZE = 100;
     static constexpr float kSELECT_ANIMATION_DELAY = 0.25f;
+    // The timed group's bar sits this far above the top of its first button's cell.
+    static constexpr float kTIMER_GAP = 14;
 
     // The first timed row makes a timed group, else the first picture row a picture group.
     static kTYPE GetSelectType(const std::vector<SELECT_DATA>& rows);

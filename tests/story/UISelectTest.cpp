@@ -460,6 +460,10 @@ TEST_F(UISelectTest, TimerShakesAfterTwoSecondsAndPicksAFreeOrTakenRowAtFive) {
         Run(0.5f);  // both buttons in: the timer is up
         UISelectTimer* timer = gm->GetObject<UISelectTimer>();
         ASSERT_NE(timer, nullptr);
+        // The bar runs right above the first button.
+        float barY = timer->GetNode()->Find("Root")->WorldPosition().y, top = Button(0)->GetNode()->WorldPosition().y + 44;
+        EXPECT_GT(barY, top);
+        EXPECT_LT(barY, top + 40);
         Vector3 origin = Button(0)->GetNode()->localPosition;
         Run(1.9f);
         EXPECT_EQ(Button(0)->GetNode()->localPosition, origin) << "no shaking before 2 s";
