@@ -22,15 +22,7 @@
 NM_REGISTER_COMPONENT(UIValidClient);
 
 namespace {
-// Replaces "{0}", "{1}", ... with the arguments.
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    int i = 0;
-    for (const auto& a : args) {
-        std::string key = "{" + std::to_string(i++) + "}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + a.size())) text.replace(at, key.size(), a);
-    }
-    return text;
-}
+std::string Format(std::string text, std::initializer_list<std::string> args) { return TextManager::Format(std::move(text), args); }
 
 // A time stamp as local date and time in a pattern of yyyy, MM, dd, HH, mm (and ss).
 std::string FormatTime(int64_t ms, std::string pattern) {

@@ -26,6 +26,18 @@ void CloseScreen(Ref<LocalAdScreen>& screen) {
     screen.Reset();
 }
 
+// What the page says it is for: the game's placement names are for the network, not the player.
+std::string PlacementCaption(const std::string& placement) {
+    static const std::pair<const char*, const char*> kCaptions[] = {
+        {"BadEnding", "광고를 끝까지 보면 다시 도전할 수 있어요"},
+        {"Select", "광고를 끝까지 보면 선택지가 열려요"},
+        {"Investigation", "광고를 끝까지 보면 단서를 얻어요"},
+    };
+    for (const auto& [name, caption] : kCaptions)
+        if (placement == name) return caption;
+    return "광고";
+}
+
 std::string Countdown(float left) {
     return "보상까지 " + std::to_string(static_cast<int>(std::ceil(std::max(0.0f, left)))) + "초";
 }
@@ -225,7 +237,7 @@ void LocalAdNetwork::ShowRewardedVideo(const std::string& placement) {
     m_sVideoPlacement = placement;
     m_bVideoRewarded = false;
     m_fVideoLeft = std::max(0.0f, m_Settings.VIDEO_SECONDS);
-    m_Video->SetText("Root/LabelPlacement", placement);
+    m_Video->SetText("Root/LabelPlacement", PlacementCaption(placement));
     m_Video->SetText("Root/LabelCountdown", Countdown(m_fVideoLeft));
     m_Video->SetText("Root/BtnClose/Label", "건너뛰기");
     m_Video->SetProgress("Root/Bar", 0);
@@ -309,7 +321,7 @@ void LocalAdNetwork::ShowInterstitial(const std::string& placement) {
         });
     }
     m_bInterstitialReady = false;
-    m_Interstitial->SetText("Root/LabelPlacement", placement);
+    m_Interstitial->SetText("Root/LabelPlacement", "광고");
     m_Interstitial->AddHandler("OnBtnClose", Guarded([this] { CloseInterstitial(); }));
 }
 

@@ -44,7 +44,7 @@ void LocalOfferwallNetwork::ShowContent(const std::string& placement) {
     m_ListOfReady.erase(placement);
     m_sShowing = placement;
     m_bOfferCompleted = false;
-    m_Screen->SetText("Root/LabelTitle", "오퍼월 · " + placement);
+    m_Screen->SetText("Root/LabelTitle", "설문 충전소");
     m_Screen->SetText("Root/Offer/Label", "설문에 참여하고 보상 받기 · +" + std::to_string(m_Settings.SECOND_OFFERWALL_CREDITS));
     std::weak_ptr<int> life = m_Life;
     m_Screen->AddHandler("OnBtnOffer", [this, life] {

@@ -149,10 +149,13 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     TouchNode(Button(1)->GetNode());
     EXPECT_EQ(Taken(), std::vector<int>{801});
 
-    // Paid: bought with 3 clovers, then taken on the next touch.
+    // Paid: asked first, bought with 3 clovers, then taken on the next touch.
     ASSERT_TRUE(ReachChoice(8));
     Run(1);
     TouchNode(Button(1)->GetNode());
+    ASSERT_TRUE(popup->IsPriceShown()) << "the purchase question with its price";
+    EXPECT_EQ(Clovers(), 10);
+    TouchNode(popup->GetNode()->Find("Root/YesNo/BtnYes"));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Clovers(), 7);
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "bought, still open";
@@ -187,6 +190,8 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     UISelectImage* image = select->SelectImage();
     ASSERT_NE(image, nullptr);
     TouchNode(image->GetNode()->Find("Right"));
+    ASSERT_TRUE(popup->IsPriceShown());
+    TouchNode(popup->GetNode()->Find("Root/YesNo/BtnYes"));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Clovers(), 10);
     TouchNode(image->GetNode()->Find("Right"));

@@ -212,6 +212,9 @@ protected:
             else if (Visible("UIBasePopup/Root/YesNo/BtnYes")) TapPath("UIBasePopup/Root/YesNo/BtnYes");
             else if (Visible("UIBasePopup/Root/BtnConfirm")) TapPath("UIBasePopup/Root/BtnConfirm");
             Idle();
+        } else if (top == "UIBadEndCard") {
+            Frames(50);  // its entrance, then a touch anywhere
+            TapPath("UIBadEndCard/Dim");
         } else if (top == "UIShopSpecialPopup" || top == "UIReviewPopup" || top == "UIInterstitialAd") {
             Play("key back\nframes 2\n");  // not now
         } else if (top == "UILobby") {

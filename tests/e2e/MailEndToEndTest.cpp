@@ -31,6 +31,7 @@ TEST_F(MailEndToEndTest, MailSentByTheAdminCommandIsClaimedAndTheTopBarCountsRis
     StopClient();
     StartClient();
     ASSERT_TRUE(Until([] { return TopName() == "UILobby"; }, 60)) << "top " << TopName();
+    Frames(35);  // the lobby takes no touch in its first half second
     ASSERT_EQ(DataManager::Instance()->UserData().MAIL.size(), 1u);
     EXPECT_TRUE(Visible("UILobby/Root/Menu/BtnMail/New"));
     Play("tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\n");

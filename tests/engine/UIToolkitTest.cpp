@@ -362,4 +362,16 @@ TEST_F(UIToolkitTest, DraggingAListScrollsItAndCancelsTheClick) {
     m_Input.Release(e.WorldToScreen({0, 5}));
     Frames(3);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"OnBtnA"}));
+    // The mouse wheel over the list scrolls it: towards the reader moves on down the list
+    // (the content up), away goes back; clicks nothing.
+    m_Input.Wheel(e.WorldToScreen({0, 0}), -1);
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100 + UIEventSystem::kWheelStep, 0.01);
+    m_Input.Wheel(e.WorldToScreen({0, 0}), 1);
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);
+    m_Input.Wheel(e.WorldToScreen({500, 500}), -1);  // not over the list
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);
+    EXPECT_EQ(g_Calls.size(), 1u);
 }
