@@ -8,6 +8,7 @@
 #include "core/DeploymentSettings.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
+#include "screens/UILobby.h"
 #include "core/PreferenceManager.h"
 #include "core/TextManager.h"
 #include "core/UtilManager.h"
@@ -150,7 +151,15 @@ protected:
         input.Tap(Engine::Get().WorldToScreen({at.x, at.y}));
         Frames(2);
     }
-    void TapPath(const std::string& path) { TapNode(InputScript::FindPath(path)); }
+    // As a player would: a freshly shown lobby takes no touch for a moment, so wait it out.
+    void TapPath(const std::string& path) {
+        if (path.rfind("UILobby/", 0) == 0)
+            Until([] {
+                UILobby* lobby = GameManager::Instance()->GetObject<UILobby>();
+                return !lobby || !lobby->IsGuarded();
+            }, 2);
+        TapNode(InputScript::FindPath(path));
+    }
     static std::string Text(const std::string& path) {
         Node* n = InputScript::FindPath(path);
         UILabel* l = n ? n->GetComponent<UILabel>() : nullptr;

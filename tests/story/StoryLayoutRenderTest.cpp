@@ -29,12 +29,12 @@ struct SampleLine {
 // button texts of each choice group instead, one group a line joined by tabs.
 std::vector<SampleLine> SampleLines(bool choices = false) {
     std::vector<SampleLine> out;
-    std::filesystem::path root = std::filesystem::path(NM_TEST_RESOURCES) / "../../gamedata/Scripts";
+    std::filesystem::path root = std::filesystem::path(NM_COMPILED_GAMEDATA) / "Scripts";
     std::map<int, std::vector<int>> buttons;  // choice code: its buttons' text indexes
     auto select = Json::parse(FileUtil::ReadText((root / "SELECT.json").string()).value_or(""), nullptr, false);
     if (select.is_array())
         for (const auto& r : select) buttons[r.value("SELECT_CODE", 0)].push_back(r.value("INDEX_BUTTON", 0));
-    std::filesystem::path scripts = std::filesystem::path(NM_TEST_RESOURCES) / "../../gamedata/Scripts";
+    std::filesystem::path scripts = std::filesystem::path(NM_COMPILED_GAMEDATA) / "Scripts";
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(scripts, ec)) {
         std::string name = e.path().filename().string();
