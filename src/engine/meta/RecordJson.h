@@ -30,8 +30,15 @@ inline std::optional<double> NumberOf(const Json& j) {
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
         double d = 0;
+#ifdef __EMSCRIPTEN__
+        // libc++ 13 has no floating-point from_chars; the browser's C locale is fixed.
+        char* end = nullptr;
+        d = std::strtod(s.c_str(), &end);
+        if (!s.empty() && end == s.c_str() + s.size() && !std::isspace(static_cast<unsigned char>(s[0]))) return d;
+#else
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
         if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
+#endif
     }
     return std::nullopt;
 }
