@@ -50,7 +50,8 @@ src_version() {
   apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -V | tail -1
 }
 emver="$(dpkg-query -W -f='${Version}' emscripten)"
-key="emscripten-$emver"
+# The recipe below is part of the key: a changed build rebuilds.
+key="emscripten-$emver recipe-$(sha256sum "$0" | cut -c1-12)"
 for s in "${SOURCES[@]}"; do key="$key $s-$(src_version "$s")"; done
 hash="$(echo "$key" | sha256sum | cut -c1-16)"
 
@@ -116,11 +117,11 @@ cmake_build sdl2-ttf "$(srcdir 'libsdl2-ttf-*')" "${SDL[@]}" "${ZLIB[@]}" -DSDL2
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
   -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
 cmake_build sdl2-image "$(srcdir 'libsdl2-image-*')" "${SDL[@]}" "${ZLIB[@]}" \
-  -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
+  -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG_SHARED=OFF -DSDL2IMAGE_JPG=OFF \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DPNG_LIBRARY="$PREFIX/lib/libpng16.a" \
   -DPNG_PNG_INCLUDE_DIR="$PREFIX/include"
-cmake_build sdl2-mixer "$(srcdir 'libsdl2-mixer-*')" "${SDL[@]}" -DSDL2MIXER_VENDORED=OFF \
+cmake_build sdl2-mixer "$(srcdir 'libsdl2-mixer-*')" "${SDL[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
   -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_CMD=OFF

@@ -33,12 +33,20 @@ target_compile_options(nightmark PRIVATE -fexceptions -Wno-deprecated-experiment
 target_precompile_headers(nightmark PRIVATE "${CMAKE_SOURCE_DIR}/src/engine/meta/Pch.h")
 
 # The font, cut to the scripts the game writes in when fonttools is there.
-find_program(NM_PYFTSUBSET pyftsubset)
+# Debian's python3-fonttools (in the system Python, not any other on the path).
+find_program(NM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(NM_FONTTOOLS OFF)
+if(NM_PYTHON3)
+  execute_process(COMMAND ${NM_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE nm_no_fonttools OUTPUT_QUIET ERROR_QUIET)
+  if(nm_no_fonttools EQUAL 0)
+    set(NM_FONTTOOLS ON)
+  endif()
+endif()
 set(web_font "${CMAKE_BINARY_DIR}/fonts/NanumGothic.ttf")
-if(NM_PYFTSUBSET)
+if(NM_FONTTOOLS)
   add_custom_command(OUTPUT "${web_font}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
-    COMMAND ${NM_PYFTSUBSET} "${NM_WEB_FONT}" --output-file=${web_font} --layout-features=* --no-hinting
+    COMMAND ${NM_PYTHON3} -m fontTools.subset "${NM_WEB_FONT}" --output-file=${web_font} --layout-features=* --no-hinting
             "--unicodes=U+0020-007E,U+00A0-00FF,U+2000-206F,U+2190-21FF,U+2460-24FF,U+25A0-27BF,U+3000-303F,U+1100-11FF,U+3130-318F,U+AC00-D7A3,U+FF00-FFEF"
     DEPENDS "${NM_WEB_FONT}" COMMENT "web: the Hangul font subset")
 else()

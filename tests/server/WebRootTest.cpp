@@ -54,10 +54,11 @@ TEST_P(WebRootTest, PageAndFilesWithTypesRevalidationAndGzip) {
         auto gz = m_Client->Get("/nightmark.wasm", {{"Accept-Encoding", "gzip, deflate, br"}});
         ASSERT_EQ(Status(gz), 200);
         EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
-        ASSERT_GT(gz->body.size(), 2u);
-        EXPECT_EQ(static_cast<unsigned char>(gz->body[0]), 0x1f);
-        EXPECT_EQ(static_cast<unsigned char>(gz->body[1]), 0x8b);
-        EXPECT_LT(gz->body.size(), m_Wasm.size() / 2);
+        // What travelled is the compressed length; the client may have unpacked the body.
+        EXPECT_LT(std::stoul(gz->get_header_value("Content-Length")), m_Wasm.size() / 2);
+        bool packed = gz->body.size() > 2 && static_cast<unsigned char>(gz->body[0]) == 0x1f &&
+                      static_cast<unsigned char>(gz->body[1]) == 0x8b;
+        EXPECT_TRUE(packed || gz->body == m_Wasm);
     }
 }
 

@@ -44,6 +44,7 @@ try {
     else console.log(`page: ${m.text()}`);
   });
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
   const t0 = Date.now();
   await page.goto(`http://127.0.0.1:${port}/`);
   await page.waitForFunction('window.nmFirstFrame !== undefined', { timeout: 30000 });
