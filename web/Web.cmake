@@ -63,8 +63,12 @@ endforeach()
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*" "${NM_HOST_BUILD_DIR}/resources/*")
 set_property(TARGET nightmark APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${web_data} "${web_font}")
 target_link_libraries(nightmark PRIVATE ${web_lib_paths})
-# emcc's JavaScript passes need Debian's node modules (acorn), which a newer node does not search.
-set_property(TARGET nightmark PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+# emcc works in the private cache setup-web.sh made (the system one is frozen), and its JavaScript
+# passes need Debian's node modules (acorn), which a newer node does not search.
+set(web_env env "EM_CACHE=${NM_WEB_PREFIX}/em-cache" EM_FROZEN_CACHE=0 NODE_PATH=/usr/share/nodejs)
+string(REPLACE ";" " " web_env "${web_env}")
+set_property(TARGET nightmark PROPERTY RULE_LAUNCH_COMPILE "${web_env}")
+set_property(TARGET nightmark PROPERTY RULE_LAUNCH_LINK "${web_env}")
 # SDL's audio resumes on the first touch through these; a file keeps the $ names from the shell.
 set(web_funcs "${CMAKE_BINARY_DIR}/library-funcs.json")
 file(WRITE "${web_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
@@ -72,7 +76,7 @@ target_link_options(nightmark PRIVATE
   -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_funcs}"
-  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"ccall\",\"UTF8ToString\"]"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
   "SHELL:--preload-file ${NM_HOST_BUILD_DIR}/resources@/generated"

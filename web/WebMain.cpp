@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
@@ -15,7 +16,9 @@
 #include "engine/render/SDLInputSource.h"
 #include "engine/render/SDLRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/BoxCollider.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UIWidget.h"
 #include "net/NetworkManager.h"
 #include "platform/LocalGoogleGameService.h"
 #include "platform/LocalHostActivity.h"
@@ -63,6 +66,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nm_web_back() {
     ev.key.keysym.sym = SDLK_ESCAPE;
     ev.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
     SDL_PushEvent(&ev);
+}
+
+// Automation for the browser test: the top layer's class, and where on the canvas (pixels from
+// the top left) a tap on a node by path lands; "" when no active node has that path.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_top_layer() {
+    static std::string name;
+    ZpLayer* top = GameManager::HasInstance() ? GameManager::Instance()->GetTopLayer() : nullptr;
+    name = top ? std::string(top->GetTypeName()) : std::string();
+    return name.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_tap_point(const char* path) {
+    static std::string out;
+    out.clear();
+    Node* n = InputScript::FindPath(path ? path : "");
+    if (!n) return out.c_str();
+    Vector3 p = n->WorldPosition();
+    Vector3 s = n->WorldScale();
+    Vector2 at{p.x, p.y};
+    if (auto* c = n->GetComponent<BoxCollider>()) at = {p.x + c->center.x * s.x, p.y + c->center.y * s.y};
+    else if (auto* w = n->GetComponent<UIWidget>()) {
+        Rect r = w->WorldRect();
+        at = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    }
+    Vector2 screen = Engine::Get().WorldToScreen(at);
+    out = std::to_string(screen.x) + " " + std::to_string(Engine::Get().ScreenSize().y - screen.y);
+    return out.c_str();
 }
 
 int main() {

@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,16 @@ struct Held {
     std::vector<const char*> headers;
 };
 }  // namespace
+
+// Fields the browser sets itself and refuses from a page.
+static bool BrowserOwned(std::string name) {
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* owned[] = {"connection", "keep-alive", "content-length", "host", "accept-encoding", "te",
+                                  "transfer-encoding", "upgrade", "expect", "date", "cookie", "origin", "referer"};
+    for (const char* o : owned)
+        if (name == o) return true;
+    return false;
+}
 
 struct HttpRequest::Impl {
     static HttpRequest* Owner(emscripten_fetch_t* f) { return static_cast<HttpRequest*>(f->userData); }
@@ -48,6 +59,7 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     if (!o.contentType.empty()) held->strings.insert(held->strings.end(), {"Content-Type", o.contentType});
     for (const auto& [k, v] : o.headers) {
         if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
+        if (BrowserOwned(k)) continue;
         held->strings.insert(held->strings.end(), {k, v});
     }
     if (!o.outputFile.empty() && o.resumeFrom > 0)
