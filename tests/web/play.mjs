@@ -96,6 +96,12 @@ try {
   await tap('UISocialDialog/Root/BtnCancel');
   await untilTop('UITitle', 10);
   await shot('title');
+  // The browser's back gesture is the back key: on the title it asks whether to quit.
+  await page.evaluate(() => history.back());
+  await untilTop('UIBasePopup', 5);
+  await shot('back-asks-to-quit');
+  await tap('UIBasePopup/Root/YesNo/BtnNo');
+  await untilTop('UITitle', 5);
   await tap('UITitle/Root/Buttons/BtnGuest');
   await untilTop('UIBasePopup', 5);
   await tap('UIBasePopup/Root/YesNo/BtnYes');
