@@ -34,7 +34,10 @@ inline std::optional<double> NumberOf(const Json& j) {
         // libc++ 13 has no floating-point from_chars; the browser's C locale is fixed.
         char* end = nullptr;
         d = std::strtod(s.c_str(), &end);
-        if (!s.empty() && end == s.c_str() + s.size() && !std::isspace(static_cast<unsigned char>(s[0]))) return d;
+        // Only what from_chars takes: no leading space or '+', no hexadecimal.
+        bool plain = !s.empty() && s[0] != '+' && !std::isspace(static_cast<unsigned char>(s[0])) &&
+                     s.find_first_of("xX") == std::string::npos;
+        if (plain && end == s.c_str() + s.size()) return d;
 #else
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
         if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
