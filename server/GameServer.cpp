@@ -3,6 +3,7 @@
 #include "AnalyticsSink.h"
 #include "AuthService.h"
 #include "ContentFiles.h"
+#include "WebRoot.h"
 #include "DataFolder.h"
 #include "EconomyTables.h"
 #include "GameService.h"
@@ -96,6 +97,7 @@ struct GameServer::Impl {
     std::unique_ptr<GameService> game;
     std::unique_ptr<RewardCallbacks> rewards;
     std::unique_ptr<ContentFiles> content;
+    std::unique_ptr<WebRoot> web;
     std::unique_ptr<AnalyticsSink> analytics;
     std::unique_ptr<HttpServer> http;
     int port = 0;
@@ -232,6 +234,12 @@ void GameServer::Impl::Routes(HttpServer& http) {
         SendJson(res, Json{{"ACHIEVEMENT_ID", id}, {"COMPLETE", true}, {"NEW", isNew}});
     });
 
+    // The web client's page and files; every other path above is matched first.
+    if (web)
+        http.Get(R"(/(.*))", [this](const Request& req, Response& res) {
+            if (!web->Serve(req, res)) SendJson(res, Json{{"error", "not found"}}, 404);
+        });
+
     http.SetExceptionHandler([](const Request& req, Response& res, const std::string& what) {
         ServerLog::Error("GameServer " + req.path, what);
         SendJson(res, GameService::ErrorAnswer(ServerError::kSTORAGE, "internal error"), 500);
@@ -265,6 +273,7 @@ bool GameServer::Start(std::string* error) {
                                            s.options.storeKey);
     s.rewards = std::make_unique<RewardCallbacks>(*s.storage, [&s] { return s.Now(); }, s.options.callbackKey);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
+    if (!s.options.webRoot.empty()) s.web = std::make_unique<WebRoot>(s.options.webRoot);
     s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl",
                                                   [&s](const std::string& authorization) { return s.auth->Authenticate(authorization); });
 

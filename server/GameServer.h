@@ -16,6 +16,7 @@ struct GameServerOptions {
     int port = 0;             // 0 = any free port; Port() tells which
     std::string dbUrl;        // "sqlite:PATH" or "postgresql://…"; empty = SQLite file in dataDir
     std::string contentRoot;  // empty = no content served
+    std::string webRoot;      // the web client's folder (build-web); empty = none served
     std::string dataDir;      // token secret, analytics log, default database; made when missing
     std::string economyTables;  // without a content root: a folder of content tables (NAME.json) to judge updates by
     std::string storeKey;       // checks store receipts; empty = no store delivery is accepted

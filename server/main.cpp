@@ -36,7 +36,7 @@ void RaiseDescriptorLimit(GameServerOptions& options) {
 }
 
 void Usage() {
-    std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
+    std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR] [--web-root DIR]\n"
                  "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
                  "                 [--io-threads N] [--max-connections N] [--reuse-port]\n"
                  "                 [--store-key-file PATH] [--callback-key-file PATH] [--economy-tables DIR]\n"
@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
             options.dbUrl = v;
         } else if (a == "--content-root") {
             options.contentRoot = v;
+        } else if (a == "--web-root") {
+            options.webRoot = v;
         } else if (a == "--data-dir") {
             options.dataDir = v;
         } else if (a == "--db-connections") {

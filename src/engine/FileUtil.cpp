@@ -1,5 +1,8 @@
 #include "engine/FileUtil.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +101,10 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode)
         ::unlink(tmp.c_str());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the data folder lives in memory until IndexedDB has it.
+    EM_ASM(if (Module.nmSyncData) Module.nmSyncData(););
+#endif
     return true;
 }
 

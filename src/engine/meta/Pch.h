@@ -11,4 +11,6 @@
 #include <unordered_map>
 #include <vector>
 #include <nlohmann/json.hpp>
+#ifndef __EMSCRIPTEN__
 #include <simdjson.h>
+#endif

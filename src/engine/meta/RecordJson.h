@@ -36,8 +36,18 @@ inline std::optional<double> NumberOf(const Json& j) {
         d = j.get<double>();
     } else if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
+#ifdef __EMSCRIPTEN__
+        // libc++ 13 has no floating-point from_chars; the browser's C locale is fixed. Only what
+        // from_chars takes: no leading space or '+', no hexadecimal.
+        char* end = nullptr;
+        d = std::strtod(s.c_str(), &end);
+        bool plain = !s.empty() && s[0] != '+' && !std::isspace(static_cast<unsigned char>(s[0])) &&
+                     s.find_first_of("xX") == std::string::npos;
+        if (!plain || end != s.c_str() + s.size()) return std::nullopt;
+#else
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
         if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+#endif
     } else {
         return std::nullopt;
     }

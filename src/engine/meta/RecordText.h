@@ -5,6 +5,25 @@
 // decimal strings, and a value of the wrong kind leaves its field unchanged.
 #include "engine/meta/RecordJson.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no simdjson library: it reads through the document tree, by the same
+// rules.
+template <class T>
+std::optional<T> RecordFromText(std::string_view text, T base = T{}) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    nm_json::ReadJson(j, base);
+    return base;
+}
+
+template <class T>
+std::vector<T> RecordListFromText(std::string_view text) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    std::vector<T> list;
+    if (j.is_array()) nm_json::ReadJson(j, list);
+    return list;
+}
+#else
 #include <simdjson.h>
 
 #include <charconv>
@@ -345,3 +364,4 @@ std::vector<T> RecordListFromText(std::string_view text) {
     if (!nm_json::ReadText(text, list)) list.clear();
     return list;
 }
+#endif

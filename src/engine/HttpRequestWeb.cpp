@@ -1,0 +1,183 @@
+// HttpRequest in the browser, on emscripten_fetch. The browser runs the transfer between
+// frames and its callbacks only record what happened; the frame loop's questions read that,
+// and enforce the connect and stall time-outs the browser itself does not have.
+#include "engine/HttpRequest.h"
+
+#include "engine/Log.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// What the transfer holds on to: the header strings the fetch points at and its clocks.
+struct Held {
+    double started = 0;
+    double lastProgress = 0;
+    std::vector<std::string> strings;
+    std::vector<const char*> headers;
+};
+}  // namespace
+
+// Fields the browser sets itself and refuses from a page.
+static bool BrowserOwned(std::string name) {
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* owned[] = {"connection", "keep-alive", "content-length", "host", "accept-encoding", "te",
+                                  "transfer-encoding", "upgrade", "expect", "date", "cookie", "origin", "referer"};
+    for (const char* o : owned)
+        if (name == o) return true;
+    return false;
+}
+
+struct HttpRequest::Impl {
+    static HttpRequest* Owner(emscripten_fetch_t* f) { return static_cast<HttpRequest*>(f->userData); }
+
+    static void OnProgress(emscripten_fetch_t* f) {
+        HttpRequest* self = Owner(f);
+        if (!self) return;
+        self->m_nReceived = static_cast<int64_t>(f->dataOffset + f->numBytes);
+        if (f->totalBytes > 0) self->m_nExpected = static_cast<int64_t>(f->totalBytes);
+        static_cast<Held*>(self->m_Headers)->lastProgress = emscripten_get_now();
+    }
+    static void OnDone(emscripten_fetch_t* f) {
+        if (HttpRequest* self = Owner(f)) self->Finish(0);
+    }
+};
+
+std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
+    std::unique_ptr<HttpRequest> r(new HttpRequest());
+    r->m_Options = std::move(options);
+    const Options& o = r->m_Options;
+    auto* held = new Held;
+    r->m_Headers = held;
+    held->started = held->lastProgress = emscripten_get_now();
+    if (!o.contentType.empty()) held->strings.insert(held->strings.end(), {"Content-Type", o.contentType});
+    for (const auto& [k, v] : o.headers) {
+        if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
+        if (BrowserOwned(k)) continue;
+        held->strings.insert(held->strings.end(), {k, v});
+    }
+    if (!o.outputFile.empty() && o.resumeFrom > 0)
+        held->strings.insert(held->strings.end(), {"Range", "bytes=" + std::to_string(o.resumeFrom) + "-"});
+    for (const auto& s : held->strings) held->headers.push_back(s.c_str());
+    held->headers.push_back(nullptr);
+
+    if (!o.outputFile.empty()) {
+        // Open now, so a folder that cannot be written fails at once, as on the desktop.
+        r->m_File = std::fopen(o.outputFile.c_str(), o.resumeFrom > 0 ? "ab" : "wb");
+        if (!r->m_File) {
+            r->m_sError = "cannot write " + o.outputFile;
+            r->m_bDone = true;
+            return r;
+        }
+    }
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", o.method == "POST" ? "POST" : "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.userData = r.get();
+    attr.onsuccess = &Impl::OnDone;
+    attr.onerror = &Impl::OnDone;
+    attr.onprogress = &Impl::OnProgress;
+    attr.requestHeaders = held->headers.data();
+    if (o.method == "POST") {
+        attr.requestData = o.body.data();
+        attr.requestDataSize = o.body.size();
+    }
+    emscripten_fetch_t* f = emscripten_fetch(&attr, o.url.c_str());
+    r->m_Easy = f;
+    if (!f) {
+        r->m_sError = "cannot start a transfer";
+        r->m_bDone = true;
+    }
+    return r;
+}
+
+HttpRequest::~HttpRequest() {
+    if (auto* f = static_cast<emscripten_fetch_t*>(m_Easy)) {
+        f->userData = nullptr;
+        emscripten_fetch_close(f);
+    }
+    delete static_cast<Held*>(m_Headers);
+    if (m_File) std::fclose(m_File);
+}
+
+void HttpRequest::Pump() {
+    if (m_bDone || !m_Easy) return;
+    auto* f = static_cast<emscripten_fetch_t*>(m_Easy);
+    auto* held = static_cast<Held*>(m_Headers);
+    double now = emscripten_get_now();
+    // readyState 2: the answer's headers arrived, so the server is connected.
+    bool connected = f->readyState >= 2;
+    double limit = connected ? m_Options.stallTimeoutSeconds : m_Options.connectTimeoutSeconds;
+    double since = connected ? held->lastProgress : held->started;
+    if (now - since > limit * 1000.0) {
+        f->userData = nullptr;
+        emscripten_fetch_close(f);
+        m_Easy = nullptr;
+        m_bDone = true;
+        m_sError = connected ? "timed out: no data for " + std::to_string(m_Options.stallTimeoutSeconds) + " s"
+                             : "timed out: could not connect within " + std::to_string(m_Options.connectTimeoutSeconds) + " s";
+        if (m_File) {
+            std::fclose(m_File);
+            m_File = nullptr;
+        }
+    }
+}
+
+void HttpRequest::Finish(int) {
+    auto* f = static_cast<emscripten_fetch_t*>(m_Easy);
+    m_bDone = true;
+    m_nStatus = f->status;
+    if (f->totalBytes > 0) m_nExpected = static_cast<int64_t>(f->totalBytes);
+    m_nReceived = static_cast<int64_t>(f->numBytes);
+    m_bResumed = m_Options.resumeFrom > 0 && m_nStatus == 206;
+    const char* data = f->data;
+    size_t size = static_cast<size_t>(f->numBytes);
+    if (m_nStatus == 0) {
+        m_sError = "could not connect to " + m_Options.url;
+    } else if (m_File && m_nStatus < 400) {
+        // A server that ignores the range sends the whole file: start it over.
+        if (m_Options.resumeFrom > 0 && m_nStatus == 200) {
+            std::fclose(m_File);
+            m_File = std::fopen(m_Options.outputFile.c_str(), "wb");
+        }
+        if (!m_File || (size && std::fwrite(data, 1, size, m_File) != size) || std::fflush(m_File) != 0)
+            m_sError = "cannot write " + m_Options.outputFile;
+    } else if (size > m_Options.maxBodyBytes) {
+        m_sError = "answer larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
+    } else {
+        m_sBody.assign(data ? data : "", size);
+    }
+    if (m_sError.empty() && m_nStatus >= 400) m_sError = "HTTP " + std::to_string(m_nStatus);
+    if (m_File) {
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+    f->userData = nullptr;
+    emscripten_fetch_close(f);
+    m_Easy = nullptr;
+}
+
+bool HttpRequest::IsDone() {
+    Pump();
+    return m_bDone && m_sError.empty();
+}
+
+float HttpRequest::Progress() {
+    Pump();
+    if (m_bDone && m_sError.empty()) return 1.0f;
+    if (m_nExpected <= 0) return 0.0f;
+    float p = static_cast<float>(m_nReceived) / static_cast<float>(m_nExpected);
+    return p > 1 ? 1 : p;
+}
+
+const std::string& HttpRequest::Error() {
+    Pump();
+    return m_sError;
+}
