@@ -7,10 +7,17 @@
 HashingWriter::HashingWriter(FILE* file, std::string have, size_t reserveBytes)
     : m_File(file), m_Md5(std::make_unique<Md5>()), m_sBytes(std::move(have)) {
     if (reserveBytes > m_sBytes.size()) m_sBytes.reserve(reserveBytes);
+#ifdef __EMSCRIPTEN__
+    m_Md5->Update(m_sBytes.data(), m_sBytes.size());
+#else
     m_Thread = std::thread([this] { Run(); });
+#endif
 }
 
 HashingWriter::~HashingWriter() {
+#ifdef __EMSCRIPTEN__
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_bStop = true;
@@ -20,6 +27,10 @@ HashingWriter::~HashingWriter() {
 }
 
 void HashingWriter::Push(std::string_view bytes) {
+#ifdef __EMSCRIPTEN__
+    Chunk chunk{std::string(bytes), false};
+    return Apply(chunk);
+#endif
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Queue.push_back({std::string(bytes), false});
@@ -28,6 +39,10 @@ void HashingWriter::Push(std::string_view bytes) {
 }
 
 void HashingWriter::Restart() {
+#ifdef __EMSCRIPTEN__
+    Chunk chunk{{}, true};
+    return Apply(chunk);
+#endif
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Queue.push_back({{}, true});
@@ -36,6 +51,10 @@ void HashingWriter::Restart() {
 }
 
 void HashingWriter::End() {
+#ifdef __EMSCRIPTEN__
+    m_bEnded = m_bDrained = true;
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_bEnded = true;
@@ -65,15 +84,19 @@ void HashingWriter::Run() {
             chunk = std::move(m_Queue.front());
             m_Queue.pop_front();
         }
-        if (chunk.restart) {
-            m_sBytes.clear();
-            m_Md5 = std::make_unique<Md5>();
-            if (std::fflush(m_File) != 0 || ::ftruncate(::fileno(m_File), 0) != 0) m_bWriteFailed = true;
-            continue;
-        }
-        if (m_bWriteFailed) continue;
-        m_Md5->Update(chunk.bytes.data(), chunk.bytes.size());
-        m_sBytes.append(chunk.bytes);
-        if (std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), m_File) != chunk.bytes.size()) m_bWriteFailed = true;
+        Apply(chunk);
     }
+}
+
+void HashingWriter::Apply(Chunk& chunk) {
+    if (chunk.restart) {
+        m_sBytes.clear();
+        m_Md5 = std::make_unique<Md5>();
+        if (std::fflush(m_File) != 0 || ::ftruncate(::fileno(m_File), 0) != 0) m_bWriteFailed = true;
+        return;
+    }
+    if (m_bWriteFailed) return;
+    m_Md5->Update(chunk.bytes.data(), chunk.bytes.size());
+    m_sBytes.append(chunk.bytes);
+    if (std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), m_File) != chunk.bytes.size()) m_bWriteFailed = true;
 }

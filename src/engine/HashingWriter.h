@@ -12,7 +12,8 @@
 class Md5;
 
 // Takes a download's bytes as they arrive and, on a thread of its own, hashes them, writes
-// them to a file and keeps them, so the frame that receives them only copies them. The caller
+// them to a file and keeps them, so the frame that receives them only copies them (the
+// browser build has no threads: there it does the work as the bytes come). The caller
 // polls IsDrained after End and then takes the results; nothing here waits on the frame.
 class HashingWriter {
 public:
@@ -37,6 +38,8 @@ public:
 
 private:
     void Run();
+    struct Chunk;
+    void Apply(Chunk& chunk);
 
     struct Chunk {
         std::string bytes;

@@ -11,10 +11,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+std::function<double()>& ClockOverride() {
+    static std::function<double()> clock;
+    return clock;
+}
 // What the transfer holds on to: the header strings the fetch points at and its clocks.
 struct Held {
     double started = 0;
@@ -42,12 +47,23 @@ struct HttpRequest::Impl {
         if (!self) return;
         self->m_nReceived = static_cast<int64_t>(f->dataOffset + f->numBytes);
         if (f->totalBytes > 0) self->m_nExpected = static_cast<int64_t>(f->totalBytes);
-        static_cast<Held*>(self->m_Headers)->lastProgress = emscripten_get_now();
+        static_cast<Held*>(self->m_Headers)->lastProgress = HttpRequest::Now();
     }
     static void OnDone(emscripten_fetch_t* f) {
         if (HttpRequest* self = Owner(f)) self->Finish(0);
     }
 };
+
+double HttpRequest::Now() {
+    if (ClockOverride()) return ClockOverride()();
+    return emscripten_get_now() / 1000.0;
+}
+
+HttpRequest::ScopedClock::ScopedClock(std::function<double()> clock) : m_Previous(std::move(ClockOverride())) {
+    ClockOverride() = std::move(clock);
+}
+
+HttpRequest::ScopedClock::~ScopedClock() { ClockOverride() = std::move(m_Previous); }
 
 std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     std::unique_ptr<HttpRequest> r(new HttpRequest());
@@ -55,27 +71,18 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     const Options& o = r->m_Options;
     auto* held = new Held;
     r->m_Headers = held;
-    held->started = held->lastProgress = emscripten_get_now();
+    held->started = held->lastProgress = Now();
     if (!o.contentType.empty()) held->strings.insert(held->strings.end(), {"Content-Type", o.contentType});
     for (const auto& [k, v] : o.headers) {
         if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) continue;
         if (BrowserOwned(k)) continue;
         held->strings.insert(held->strings.end(), {k, v});
     }
-    if (!o.outputFile.empty() && o.resumeFrom > 0)
+    if (o.onData && o.resumeFrom > 0)
         held->strings.insert(held->strings.end(), {"Range", "bytes=" + std::to_string(o.resumeFrom) + "-"});
     for (const auto& s : held->strings) held->headers.push_back(s.c_str());
     held->headers.push_back(nullptr);
 
-    if (!o.outputFile.empty()) {
-        // Open now, so a folder that cannot be written fails at once, as on the desktop.
-        r->m_File = std::fopen(o.outputFile.c_str(), o.resumeFrom > 0 ? "ab" : "wb");
-        if (!r->m_File) {
-            r->m_sError = "cannot write " + o.outputFile;
-            r->m_bDone = true;
-            return r;
-        }
-    }
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", o.method == "POST" ? "POST" : "GET");
@@ -104,30 +111,29 @@ HttpRequest::~HttpRequest() {
         emscripten_fetch_close(f);
     }
     delete static_cast<Held*>(m_Headers);
-    if (m_File) std::fclose(m_File);
 }
 
 void HttpRequest::Pump() {
     if (m_bDone || !m_Easy) return;
     auto* f = static_cast<emscripten_fetch_t*>(m_Easy);
     auto* held = static_cast<Held*>(m_Headers);
-    double now = emscripten_get_now();
+    double now = Now();
     // readyState 2: the answer's headers arrived, so the server is connected.
     bool connected = f->readyState >= 2;
     double limit = connected ? m_Options.stallTimeoutSeconds : m_Options.connectTimeoutSeconds;
     double since = connected ? held->lastProgress : held->started;
-    if (now - since > limit * 1000.0) {
-        f->userData = nullptr;
-        emscripten_fetch_close(f);
-        m_Easy = nullptr;
-        m_bDone = true;
-        m_sError = connected ? "timed out: no data for " + std::to_string(m_Options.stallTimeoutSeconds) + " s"
-                             : "timed out: could not connect within " + std::to_string(m_Options.connectTimeoutSeconds) + " s";
-        if (m_File) {
-            std::fclose(m_File);
-            m_File = nullptr;
-        }
-    }
+    std::string error;
+    if (now - since > limit)
+        error = connected ? "timed out: no data for " + std::to_string(m_Options.stallTimeoutSeconds) + " s"
+                          : "timed out: could not connect within " + std::to_string(m_Options.connectTimeoutSeconds) + " s";
+    else if (m_Options.totalTimeoutSeconds > 0 && now - held->started >= m_Options.totalTimeoutSeconds)
+        error = "timed out: the transfer took longer than " + std::to_string(static_cast<long>(m_Options.totalTimeoutSeconds)) + " s";
+    if (error.empty()) return;
+    f->userData = nullptr;
+    emscripten_fetch_close(f);
+    m_Easy = nullptr;
+    m_bDone = true;
+    m_sError = error;
 }
 
 void HttpRequest::Finish(int) {
@@ -141,24 +147,16 @@ void HttpRequest::Finish(int) {
     size_t size = static_cast<size_t>(f->numBytes);
     if (m_nStatus == 0) {
         m_sError = "could not connect to " + m_Options.url;
-    } else if (m_File && m_nStatus < 400) {
-        // A server that ignores the range sends the whole file: start it over.
-        if (m_Options.resumeFrom > 0 && m_nStatus == 200) {
-            std::fclose(m_File);
-            m_File = std::fopen(m_Options.outputFile.c_str(), "wb");
-        }
-        if (!m_File || (size && std::fwrite(data, 1, size, m_File) != size) || std::fflush(m_File) != 0)
-            m_sError = "cannot write " + m_Options.outputFile;
+    } else if (m_Options.onData && m_nStatus < 400) {
+        // A server that ignores the range sends the whole file: the receiver starts it over.
+        const bool restart = m_Options.resumeFrom > 0 && m_nStatus == 200;
+        if (!m_Options.onData(std::string_view(data ? data : "", size), restart)) m_sError = "the receiver refused the data";
     } else if (size > m_Options.maxBodyBytes) {
         m_sError = "answer larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
     } else {
         m_sBody.assign(data ? data : "", size);
     }
     if (m_sError.empty() && m_nStatus >= 400) m_sError = "HTTP " + std::to_string(m_nStatus);
-    if (m_File) {
-        std::fclose(m_File);
-        m_File = nullptr;
-    }
     f->userData = nullptr;
     emscripten_fetch_close(f);
     m_Easy = nullptr;

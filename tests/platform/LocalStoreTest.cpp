@@ -80,3 +80,10 @@ TEST_F(LocalStoreTest, WithAStoreKeyTheReceiptIsSignedForItsProduct) {
     EXPECT_EQ(receipt.substr(last + 1), StandInSigner::Sign("shop-key", body));
     EXPECT_NE(receipt.substr(last + 1), StandInSigner::Sign("other-key", body));
 }
+
+// The stand-ins' signature is HMAC-SHA256 as the server checks it (RFC 4231 cases 2 and 6).
+TEST(StandInSignerTest, SignaturesAreHmacSha256) {
+    EXPECT_EQ(StandInSigner::Sign("Jefe", "what do ya want for nothing?"), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(StandInSigner::Sign(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
+              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+}
