@@ -60,15 +60,15 @@ Params FormOf(const Request& req) {
 // < 0 runs to the end. Several ranges, or text that is not a byte range, give none.
 std::optional<std::pair<int64_t, int64_t>> ByteRange(const std::string& header) {
     if (header.rfind("bytes=", 0) != 0) return std::nullopt;
-    std::string spec = header.substr(6);
-    if (spec.find(',') != std::string::npos) return std::nullopt;
-    auto dash = spec.find('-');
+    std::string range = header.substr(6);
+    if (range.find(',') != std::string::npos) return std::nullopt;
+    auto dash = range.find('-');
     if (dash == std::string::npos) return std::nullopt;
     auto number = [](const std::string& t) -> std::optional<int64_t> {
         if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
         return std::stoll(t);
     };
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string a = range.substr(0, dash), b = range.substr(dash + 1);
     if (a.empty()) {
         auto n = number(b);
         if (!n) return std::nullopt;

@@ -5,7 +5,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -22,10 +21,6 @@ struct Multi {
 Multi& M() {
     static Multi m;
     return m;
-}
-std::function<double()>& ClockOverride() {
-    static std::function<double()> clock;
-    return clock;
 }
 }  // namespace
 
@@ -113,16 +108,6 @@ HttpRequest::~HttpRequest() {
     if (m_Headers) curl_slist_free_all(static_cast<curl_slist*>(m_Headers));
 }
 
-double HttpRequest::Now() {
-    if (ClockOverride()) return ClockOverride()();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-HttpRequest::ScopedClock::ScopedClock(std::function<double()> clock) : m_Previous(std::move(ClockOverride())) {
-    ClockOverride() = std::move(clock);
-}
-
-HttpRequest::ScopedClock::~ScopedClock() { ClockOverride() = std::move(m_Previous); }
 
 void HttpRequest::Pump() {
     if (m_bDone) return;
@@ -181,22 +166,4 @@ void HttpRequest::Finish(int code) {
     }
     M().running.erase(easy);
     curl_multi_remove_handle(M().handle, easy);
-}
-
-bool HttpRequest::IsDone() {
-    Pump();
-    return m_bDone && m_sError.empty();
-}
-
-float HttpRequest::Progress() {
-    Pump();
-    if (m_bDone && m_sError.empty()) return 1.0f;
-    if (m_nExpected <= 0) return 0.0f;
-    float p = static_cast<float>(m_nReceived) / static_cast<float>(m_nExpected);
-    return p > 1 ? 1 : p;
-}
-
-const std::string& HttpRequest::Error() {
-    Pump();
-    return m_sError;
 }

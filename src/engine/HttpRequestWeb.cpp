@@ -16,10 +16,6 @@
 #include <vector>
 
 namespace {
-std::function<double()>& ClockOverride() {
-    static std::function<double()> clock;
-    return clock;
-}
 // What the transfer holds on to: the header strings the fetch points at and its clocks.
 struct Held {
     double started = 0;
@@ -54,16 +50,6 @@ struct HttpRequest::Impl {
     }
 };
 
-double HttpRequest::Now() {
-    if (ClockOverride()) return ClockOverride()();
-    return emscripten_get_now() / 1000.0;
-}
-
-HttpRequest::ScopedClock::ScopedClock(std::function<double()> clock) : m_Previous(std::move(ClockOverride())) {
-    ClockOverride() = std::move(clock);
-}
-
-HttpRequest::ScopedClock::~ScopedClock() { ClockOverride() = std::move(m_Previous); }
 
 std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     std::unique_ptr<HttpRequest> r(new HttpRequest());
@@ -160,22 +146,4 @@ void HttpRequest::Finish(int) {
     f->userData = nullptr;
     emscripten_fetch_close(f);
     m_Easy = nullptr;
-}
-
-bool HttpRequest::IsDone() {
-    Pump();
-    return m_bDone && m_sError.empty();
-}
-
-float HttpRequest::Progress() {
-    Pump();
-    if (m_bDone && m_sError.empty()) return 1.0f;
-    if (m_nExpected <= 0) return 0.0f;
-    float p = static_cast<float>(m_nReceived) / static_cast<float>(m_nExpected);
-    return p > 1 ? 1 : p;
-}
-
-const std::string& HttpRequest::Error() {
-    Pump();
-    return m_sError;
 }
