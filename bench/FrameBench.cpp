@@ -1,13 +1,13 @@
 // One frame of the client (update + headless software render) for a full screen: the common
 // popup with a Korean message, a toast, and a clipped list of 50 labels with colour markup
 // that scrolls every frame.
+#include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
 #include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UIToast.h"
-#include "data/records/Constants.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -2,10 +2,10 @@
 // or an old stored record can hold. Reading never fails hard, and what it read writes back to
 // text that reads as the same record.
 #include "data/records/ASSET_BUNDLE_DATA.h"
-#include "data/records/SERVER_DATA.h"
 #include "data/records/TableRecords.h"
 #include "data/records/USER_DATA.h"
 #include "engine/meta/RecordText.h"
+#include "shared/SERVER_DATA.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
 #include "story/records/EPISODE_DATA.h"
 

@@ -4,7 +4,7 @@
 #include "ServerError.h"
 #include "StoreReceipt.h"
 #include "WireCheck.h"
-#include "data/records/Constants.h"
+#include "shared/WireConstants.h"
 
 #include <limits>
 #include <map>
@@ -164,8 +164,8 @@ private:
         if (m_Packet.contains("TUTORIAL") && IntAt(m_After, "TUTORIAL") > 0 && (IntAt(m_Before, "TUTORIAL") != 0 || Rewarded("TUTORIAL"))) {
             m_Repeated = "TUTORIAL";
         } else if (m_Packet.contains("TUTORIAL") && IntAt(m_After, "TUTORIAL") > 0) {
-            if (auto v = Value(Constants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD)) {
-                Credit(Constants::kITEM_CLOVER, *v, "tutorial", "");
+            if (auto v = Value(WireConstants::kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD)) {
+                Credit(WireConstants::kITEM_CLOVER, *v, "tutorial", "");
                 MarkRewarded("TUTORIAL");
             }
         }
@@ -178,8 +178,8 @@ private:
                 const std::string mark = network + ":" + it.key();
                 auto index = WireCheck::DecimalKey(it.key(), std::numeric_limits<int32_t>::max());
                 if (Rewarded(mark) || Has(MemberOf(m_Before, member), it.key())) m_Repeated = mark;
-                else if (auto v = Value(Constants::kIVALUE_SHARE_NORMAL_ENDING); v && index && m_Context.rules->IsShareable(static_cast<int>(*index))) {
-                    Credit(Constants::kITEM_CLOVER, *v, "share", mark);
+                else if (auto v = Value(WireConstants::kIVALUE_SHARE_NORMAL_ENDING); v && index && m_Context.rules->IsShareable(static_cast<int>(*index))) {
+                    Credit(WireConstants::kITEM_CLOVER, *v, "share", mark);
                     MarkRewarded(mark);
                 }
             }
@@ -207,7 +207,7 @@ private:
         auto reward = m_Context.rules ? m_Context.rules->JournalReward(static_cast<int>(next)) : std::nullopt;
         if (!reward) Refuse(ServerError::kREWARD_REPEATED, "INVESTIGATION_QTY: no journal step " + std::to_string(next));
         int64_t last = m_Before.contains(kINVESTIGATED_AT) ? IntAt(m_Before, kINVESTIGATED_AT) : IntAt(m_Before, "INVESTIGATION_DT");
-        int64_t delay = Value(Constants::kIVALUE_INVESTIGATION_DELAY).value_or(0) * 1000;
+        int64_t delay = Value(WireConstants::kIVALUE_INVESTIGATION_DELAY).value_or(0) * 1000;
         if (last != 0 && m_Now < last + delay)
             Refuse(ServerError::kREWARD_REPEATED, "INVESTIGATION_QTY: the cool-down runs " + std::to_string((last + delay - m_Now) / 1000) +
                                                       " s more");
@@ -227,7 +227,7 @@ private:
                 auto index = WireCheck::DecimalKey(it.key(), std::numeric_limits<int32_t>::max());
                 auto price = m_Context.rules && index ? m_Context.rules->SideStoryPrice(static_cast<int>(*index)) : std::nullopt;
                 if (!price) Refuse(ServerError::kSPEND_REFUSED, "SIDE_STORY." + it.key() + ": no such side story");
-                Debit(Constants::kITEM_KEY, *price, "side_story", it.key());
+                Debit(WireConstants::kITEM_KEY, *price, "side_story", it.key());
             }
         }
         if (auto items = m_Packet.find("ITEM"); items != m_Packet.end() && items->is_object() && m_Context.rules) {
@@ -236,13 +236,13 @@ private:
                 auto price = code ? m_Context.rules->ChoicePrice(static_cast<int>(*code)) : std::nullopt;
                 if (!price || IntAt(MemberOf(m_Before, "ITEM"), it.key()) != 0 || IntAt(MemberOf(m_After, "ITEM"), it.key()) != 1) continue;
                 Credit(static_cast<int>(*code), 1, "choice", it.key());
-                Debit(Constants::kITEM_CLOVER, *price, "choice", it.key());
+                Debit(WireConstants::kITEM_CLOVER, *price, "choice", it.key());
             }
         }
         if (m_Packet.contains("NICK") && !m_Before.value("NICK", std::string()).empty()) {
-            auto price = Value(Constants::kIVALUE_EXCHANGE_NICK_PRICE);
+            auto price = Value(WireConstants::kIVALUE_EXCHANGE_NICK_PRICE);
             if (!price) Refuse(ServerError::kSPEND_REFUSED, "NICK: no renaming price known");
-            Debit(Constants::kITEM_KEY, *price, "rename", "");
+            Debit(WireConstants::kITEM_KEY, *price, "rename", "");
         }
     }
 
@@ -264,8 +264,8 @@ private:
             if (delta == want) continue;
             // The linking reward has no member of its own: it is the one rise a linked account may
             // take once without another source.
-            auto link = Value(Constants::kIVALUE_CONNECT_ACCOUNT_REWARD);
-            if (code == Constants::kITEM_CLOVER && m_Context.linked && link && delta - want == *link) {
+            auto link = Value(WireConstants::kIVALUE_CONNECT_ACCOUNT_REWARD);
+            if (code == WireConstants::kITEM_CLOVER && m_Context.linked && link && delta - want == *link) {
                 if (Rewarded("LINK")) {
                     m_Repeated = "LINK";
                 } else {

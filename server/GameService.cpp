@@ -5,7 +5,7 @@
 #include "ServerRecord.h"
 #include "UserUpdate.h"
 #include "WireCheck.h"
-#include "data/records/Constants.h"
+#include "shared/WireConstants.h"
 
 #include <limits>
 
@@ -106,7 +106,7 @@ Json GameService::Update(const std::string& uid, const std::optional<std::string
     economy.rules = rules.get();
     economy.storeKey = m_StoreKey;
     // Only a clover rise can be the linking reward, so only then is the account's link looked up.
-    if (auto items = parsed.find("ITEM"); items != parsed.end() && items->is_object() && items->contains(std::to_string(Constants::kITEM_CLOVER))) {
+    if (auto items = parsed.find("ITEM"); items != parsed.end() && items->is_object() && items->contains(std::to_string(WireConstants::kITEM_CLOVER))) {
         auto providers = m_Storage.Providers(uid);
         if (!providers) return ErrorAnswer(ServerError::kSTORAGE, "account unavailable");
         economy.linked = !providers->empty();

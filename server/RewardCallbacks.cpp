@@ -2,7 +2,7 @@
 
 #include "ServerLog.h"
 #include "SignedMessage.h"
-#include "data/records/Constants.h"
+#include "shared/WireConstants.h"
 
 namespace {
 RewardCallbacks::Answer Error(int status, const std::string& why) { return {status, Json{{"error", why}}}; }
@@ -83,7 +83,7 @@ RewardCallbacks::Answer RewardCallbacks::Credit(const std::string& text) {
         ServerLog::Warning("RewardCallbacks::Credit", "bad signature for " + uid + " from " + network);
         return Error(401, "bad signature");
     }
-    if (qty <= 0 || qty > kMAX_AMOUNT || code != Constants::kITEM_CLOVER) return Error(400, "only 1 to 100000 clovers are credited");
+    if (qty <= 0 || qty > kMAX_AMOUNT || code != WireConstants::kITEM_CLOVER) return Error(400, "only 1 to 100000 clovers are credited");
     int64_t now = m_NowMs();
     bool noRecord = false;
     int64_t balance = 0;

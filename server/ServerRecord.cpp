@@ -1,7 +1,7 @@
 #include "ServerRecord.h"
 
-#include "data/records/Constants.h"
 #include "engine/meta/RecordJson.h"
+#include "shared/WireConstants.h"
 
 namespace {
 Json& ObjectAt(Json& parent, const char* key) {
@@ -24,7 +24,7 @@ Json ServerRecord::Default(int bundleVersion) {
     Platform(record);
     ObjectAt(record, "MAIL");
     ObjectAt(record, "NOTICE");
-    SetVersion(record, Constants::kVERSION_CODE, bundleVersion);
+    SetVersion(record, WireConstants::kVERSION_CODE, bundleVersion);
     return record;
 }
 

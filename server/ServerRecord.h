@@ -1,7 +1,7 @@
 #pragma once
-#include "data/records/MAIL_DATA.h"
-#include "data/records/SERVER_DATA.h"
 #include "engine/meta/Json.h"
+#include "shared/MAIL_DATA.h"
+#include "shared/SERVER_DATA.h"
 
 #include <cstdint>
 

@@ -2,14 +2,19 @@
 
 #include "ServerError.h"
 #include "WireCheck.h"
-#include "data/records/Constants.h"
-#include "data/records/MAIL_DATA.h"
 #include "engine/meta/RecordJson.h"
+#include "shared/FOLLOWING_DATA.h"
+#include "shared/MAIL_DATA.h"
+#include "shared/ROUND_DATA.h"
+#include "shared/SYNTHESIS_DATA.h"
+#include "shared/WireConstants.h"
 
 #include <cmath>
 #include <limits>
 #include <map>
 #include <set>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -141,47 +146,48 @@ Json ApplyStampMap(Json& stored, const Json& value, bool textKeys, const std::st
 enum class Field { Int, Seconds, IndexMap };
 using Schema = std::map<std::string, Field>;
 
-const Schema& RoundSchema() {
-    static const Schema s = {{"MAIN_INDEX", Field::Int},      {"SELECT", Field::IndexMap},
-                             {"COMPLETE_STORY", Field::IndexMap}, {"CUT_SCENE", Field::IndexMap},
-                             {"PlayTime", Field::Seconds},    {"ConsumeClover", Field::Int},
-                             {"ConsumeKey", Field::Int}};
-    return s;
-}
-const Schema& FollowingSchema() {
-    static const Schema s = {{"INDEX", Field::Int},          {"TYPE", Field::Int},
-                             {"SCRIPT_INDEX", Field::Int},   {"BAD_INDEX", Field::Int},
-                             {"BAD_SCRIPT_INDEX", Field::Int}, {"SELECT", Field::IndexMap},
-                             {"COMPLETE_STORY", Field::IndexMap}, {"CUT_SCENE", Field::IndexMap},
-                             {"NEXT_DIR_INDEX", Field::Int}};
-    return s;
-}
-const Schema& SynthesisSchema() {
-    static const Schema s = {{"COMPLETE_STORY", Field::IndexMap}, {"CUT_SCENE", Field::IndexMap},
-                             {"SELECT", Field::IndexMap}, {"COMPLETE_COUNT", Field::Int}};
-    return s;
-}
+// A shared record as the server stores it: what each field accepts, and the object a first
+// write starts from, in the record's field order. Read off the record's fields, so the client's
+// record and the server cannot drift apart.
+struct WireObject {
+    Schema schema;
+    Json fresh = Json::object();
+};
 
-// Field order follows the records, so stored objects read like them.
-Json FreshRound() {
-    return Json{{"MAIN_INDEX", 0}, {"SELECT", Json::object()}, {"COMPLETE_STORY", Json::object()},
-                {"CUT_SCENE", Json::object()}, {"PlayTime", 0}, {"ConsumeClover", 0}, {"ConsumeKey", 0}};
-}
-Json FreshFollowing() {
-    return Json{{"INDEX", 0},           {"TYPE", 0},           {"SCRIPT_INDEX", 0},
-                {"BAD_INDEX", 0},       {"BAD_SCRIPT_INDEX", 0}, {"SELECT", Json::object()},
-                {"COMPLETE_STORY", Json::object()}, {"CUT_SCENE", Json::object()}, {"NEXT_DIR_INDEX", 0}};
-}
-Json FreshSynthesis() {
-    return Json{{"COMPLETE_STORY", Json::object()}, {"CUT_SCENE", Json::object()}, {"SELECT", Json::object()},
-                {"COMPLETE_COUNT", 0}};
+template <class T> inline constexpr bool kNO_WIRE_FORM = false;
+
+template <class R> const WireObject& WireObjectOf() {
+    static const WireObject w = [] {
+        WireObject o;
+        const R record{};
+        record.VisitFields([&o](const char* name, const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, int>) {
+                o.schema[name] = Field::Int;
+                o.fresh[name] = value;
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                // A time count: the client may send it with a fraction.
+                o.schema[name] = Field::Seconds;
+                o.fresh[name] = value;
+            } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+                // A list of indices travels as an index map (index -> time stamp).
+                o.schema[name] = Field::IndexMap;
+                o.fresh[name] = Json::object();
+            } else {
+                static_assert(kNO_WIRE_FORM<T>, "a field of a stored object needs a wire form here");
+            }
+        });
+        return o;
+    }();
+    return w;
 }
 
 // ROUND, FOLLOWING, SIDE_FOLLOWING, SYNTHESIS: members set fields, maps merge entry by entry,
 // a null member resets its field. The answer is the whole object as it now stands.
-void ApplyObject(Json& stored, const Json& value, const Schema& schema, const Json& fresh, const std::string& where) {
+void ApplyObject(Json& stored, const Json& value, const WireObject& wire, const std::string& where) {
     RequireObject(value, where);
-    Json result = stored.is_object() ? stored : fresh;
+    const Schema& schema = wire.schema;
+    Json result = stored.is_object() ? stored : wire.fresh;
     for (auto it = value.begin(); it != value.end(); ++it) {
         std::string at = where + "." + it.key();
         auto field = schema.find(it.key());
@@ -385,16 +391,16 @@ void ApplyMember(Json& record, Json& answer, const std::string& name, Member kin
         case Member::Round:
         case Member::Following:
             if (v.is_null()) record[name] = nullptr;
-            else if (kind == Member::Round) ApplyObject(record[name], v, RoundSchema(), FreshRound(), name);
-            else ApplyObject(record[name], v, FollowingSchema(), FreshFollowing(), name);
+            else if (kind == Member::Round) ApplyObject(record[name], v, WireObjectOf<ROUND_DATA>(), name);
+            else ApplyObject(record[name], v, WireObjectOf<FOLLOWING_DATA>(), name);
             answer[name] = record[name];
             break;
         case Member::Synthesis:
             if (v.is_null()) {
-                record[name] = FreshSynthesis();
+                record[name] = WireObjectOf<SYNTHESIS_DATA>().fresh;
                 answer[name] = nullptr;
             } else {
-                ApplyObject(record[name], v, SynthesisSchema(), FreshSynthesis(), name);
+                ApplyObject(record[name], v, WireObjectOf<SYNTHESIS_DATA>(), name);
                 answer[name] = record[name];
             }
             break;
@@ -436,7 +442,7 @@ Json UserUpdate::NewRecord(int64_t dt) {
                 {"FOLLOWING", nullptr},
                 {"SIDE_FOLLOWING", nullptr},
                 {"ROUND", nullptr},
-                {"SYNTHESIS", FreshSynthesis()},
+                {"SYNTHESIS", WireObjectOf<SYNTHESIS_DATA>().fresh},
                 {"SIDE_STORY", Json::object()},
                 {"INVESTIGATION_QTY", 0},
                 {"INVESTIGATION_DT", 0},

@@ -1,8 +1,8 @@
 #pragma once
 #include "content/BundlePackets.h"
+#include "core/Constants.h"
 #include "core/SingletonGameObject.h"
 #include "data/records/ASSET_BUNDLE_DATA.h"
-#include "data/records/Constants.h"
 
 #include <functional>
 #include <map>

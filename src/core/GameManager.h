@@ -1,7 +1,7 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/SingletonGameObject.h"
 #include "core/ZpLayer.h"
-#include "data/records/Constants.h"
 #include "engine/Event.h"
 #include "engine/meta/Math.h"
 

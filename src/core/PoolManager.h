@@ -1,7 +1,7 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/PoolData.h"
 #include "core/SingletonGameObject.h"
-#include "data/records/Constants.h"
 
 #include <map>
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/DateTime.h"
 #include "core/SingletonObject.h"
-#include "data/records/Constants.h"
 #include "engine/Node.h"
 #include "engine/meta/Math.h"
-#include "engine/ui/Animation.h"
 #include "engine/meta/RecordText.h"
+#include "engine/ui/Animation.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,10 +2,10 @@
 #include "core/SingletonObject.h"
 #include "data/StoryQueries.h"
 #include "data/records/CONFIG_DATA.h"
-#include "data/records/SERVER_DATA.h"
 #include "data/records/TableRecords.h"
 #include "data/records/USER_DATA.h"
 #include "engine/meta/Json.h"
+#include "shared/SERVER_DATA.h"
 
 #include <cstdint>
 #include <functional>

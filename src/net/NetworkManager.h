@@ -1,10 +1,10 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/SingletonObject.h"
-#include "data/records/Constants.h"
-#include "data/records/FOLLOWING_DATA.h"
-#include "data/records/MAIL_DATA.h"
 #include "data/records/TableRecords.h"
 #include "engine/meta/Json.h"
+#include "shared/FOLLOWING_DATA.h"
+#include "shared/MAIL_DATA.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/records/MAIL_DATA.h"
+#include "shared/MAIL_DATA.h"
 
 #include <initializer_list>
 #include <string>

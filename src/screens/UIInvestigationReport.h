@@ -1,6 +1,6 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/ZpLayer.h"
-#include "data/records/Constants.h"
 #include "data/records/TableRecords.h"
 
 #include <vector>

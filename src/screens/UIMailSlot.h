@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ZpObject.h"
-#include "data/records/MAIL_DATA.h"
+#include "shared/MAIL_DATA.h"
 
 class UILabel;
 class UISprite;

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ZpLayer.h"
-#include "data/records/SERVER_DATA.h"
+#include "shared/SERVER_DATA.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ZpObject.h"
-#include "data/records/SERVER_DATA.h"
+#include "shared/SERVER_DATA.h"
 
 #include <memory>
 

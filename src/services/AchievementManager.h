@@ -1,6 +1,6 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/SingletonObject.h"
-#include "data/records/Constants.h"
 
 #include <functional>
 #include <map>

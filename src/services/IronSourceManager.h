@@ -1,6 +1,6 @@
 #pragma once
+#include "core/Constants.h"
 #include "core/SingletonGameObject.h"
-#include "data/records/Constants.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 #include "data/StoryQueries.h"
-#include "data/records/FOLLOWING_DATA.h"
 #include "engine/Event.h"
+#include "shared/FOLLOWING_DATA.h"
 #include "story/VNScriptManager.h"
 #include "story/records/BAD_ENDING_DATA.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"

@@ -1,8 +1,8 @@
 #include "story/UIBackground.h"
 
 #include "content/ResourceManager.h"
+#include "core/Constants.h"
 #include "core/GameManager.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"

@@ -1,23 +1,14 @@
 #include "story/UIBaseSelectSlot.h"
 
 #include "core/GameManager.h"
-#include "core/PoolManager.h"
-#include "core/TextManager.h"
-#include "core/UIBasePopup.h"
-#include "core/UIToast.h"
-#include "data/DataManager.h"
-#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/BoxCollider.h"
-#include "net/NetworkManager.h"
 #include "story/ScriptManager.h"
 #include "story/UISelect.h"
 
 namespace {
-constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
-constexpr int kTEXT_BUY_SELECT = 40090;  // local text: the question never depends on the content
 constexpr float kSHAKE_RANGE = 5;
 }  // namespace
 
@@ -34,9 +25,7 @@ void UIBaseSelectSlot::UpdateUI(const SELECT_DATA& data) {
     m_bShake = false;
 }
 
-bool UIBaseSelectSlot::IsBought() const {
-    return m_Data.QTY == 0 || DataManager::Instance()->GetItemCount(m_Data.SELECT_INDEX) > 0;
-}
+bool UIBaseSelectSlot::IsBought() const { return ChoiceTransaction::IsOwned(m_Data); }
 
 void UIBaseSelectSlot::PlayEntrance() {
     GetNode()->SetActive(true);
@@ -70,71 +59,29 @@ void UIBaseSelectSlot::Update(float) {
 }
 
 void UIBaseSelectSlot::OnBtn() {
-    if (!ScriptManager::HasInstance()) return;
-    ScriptManager* sm = ScriptManager::Instance();
-    DataManager* dm = DataManager::Instance();
-    if (!IsBought()) {
-        // A second touch (or the time-out) while the purchase is on its way would send it again.
-        if (IsBuying()) return;
-        if (!dm->HasItem(Constants::kITEM_CLOVER, m_Data.QTY, true)) return;
-        Ref<UIBaseSelectSlot> self(this);
-        int selectIndex = m_Data.SELECT_INDEX;
-        AskPurchase(sm->GetScript(m_Data.INDEX_BUTTON), m_Data.QTY, [self, selectIndex] {
-            // The group may have closed while the question was open.
-            UIBaseSelectSlot* me = self.Get();
-            if (me && me->m_Data.SELECT_INDEX == selectIndex && !me->IsBought() && !me->IsBuying()) me->Buy();
-        });
-        return;
-    }
-    if (m_Data.ADVERTISEMENT == 0) {
-        sm->SelectNormalChoiceAnalytics(m_Data.SELECT_INDEX);
-        sm->AddSelect(m_Data.SELECT_INDEX);
-        Take();
-        return;
-    }
     Ref<UIBaseSelectSlot> self(this);
     int selectIndex = m_Data.SELECT_INDEX;
-    auto result = [self, selectIndex](ScriptManager::kVIDEO_RESULT r) {
+    ChoiceTransaction::Steps steps;
+    steps.placement = kAD::Investigation;
+    // The group may close (and this button return to the pool) while a step waits.
+    steps.offered = [self, selectIndex] {
         UIBaseSelectSlot* me = self.Get();
-        if (!me || me->m_Data.SELECT_INDEX != selectIndex || !ScriptManager::HasInstance()) return;
-        if (r == ScriptManager::kVIDEO_RESULT::Rewarded) {
-            ScriptManager::Instance()->AddSelect(selectIndex);
-            me->Take();
-        } else if (r == ScriptManager::kVIDEO_RESULT::NotLoaded) {
-            if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
-        }
+        return me && me->m_Data.SELECT_INDEX == selectIndex;
     };
-    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Investigation, result);
-    else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
-}
-
-bool UIBaseSelectSlot::AskPurchase(const std::string& choiceText, int qty, std::function<void()> buy) {
-    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
-    if (!popup) {
-        Log::Error("UIBaseSelectSlot::AskPurchase", "no common popup to confirm the purchase");
-        return false;
-    }
-    popup->UpdateUI(TextManager::Format(TextManager::Instance()->GetLocalText(kTEXT_BUY_SELECT), {choiceText}));
-    popup->ShowPrice(Constants::kITEM_CLOVER, qty);
-    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, std::move(buy));
-    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);
-    return true;
-}
-
-void UIBaseSelectSlot::Buy() {
-    Ref<UIBaseSelectSlot> self(this);
-    int selectIndex = m_Data.SELECT_INDEX;
-    m_Buying.Begin();
-    NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, m_Data.QTY, [self, selectIndex] {
+    steps.purchased = [selectIndex] {
         if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectNormalPurchaseAnalytics(selectIndex);
+    };
+    steps.bought = [self] {
         UIBaseSelectSlot* me = self.Get();
-        // The group may have closed while the purchase was on its way (returning the
-        // button ended its purchase).
-        if (!me || me->m_Data.SELECT_INDEX != selectIndex) return;
-        me->m_Buying.End();
         me->UpdateUI(me->m_Data);
         me->SetTouchable(true);
-    });
+    };
+    steps.chosen = [selectIndex] { ScriptManager::Instance()->SelectNormalChoiceAnalytics(selectIndex); };
+    steps.take = [self, selectIndex] {
+        ScriptManager::Instance()->AddSelect(selectIndex);
+        self.Get()->Take();
+    };
+    m_Choice.Touch(m_Data, std::move(steps));
 }
 
 void UIBaseSelectSlot::Take() {
@@ -145,7 +92,7 @@ void UIBaseSelectSlot::Take() {
 
 void UIBaseSelectSlot::DisposeObject() {
     m_bShake = false;
-    m_Buying.End();
+    m_Choice.End();
     m_Data = SELECT_DATA{};
     SetTouchable(false);
     if (Animation* a = m_Animation.Get()) a->Stop();

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/ZpObject.h"
 #include "engine/meta/Math.h"
-#include "story/PendingRequest.h"
+#include "story/ChoiceTransaction.h"
 #include "story/records/SELECT_DATA.h"
 
 #include <functional>
@@ -10,8 +10,8 @@
 class Animation;
 class BoxCollider;
 
-// One text button of a choice: its entrance, its touch area, and what a touch does (buy a paid
-// row, watch a video for an advertisement row, else take it).
+// One text button of a choice: its entrance, its touch area, and what a touch does (the choice
+// transaction: buy a paid row, watch a video for an advertisement row, else take it).
 class UIBaseSelectSlot : public ZpObject {
 public:
     void OnCreate() override;
@@ -29,11 +29,8 @@ public:
     // Not paid, or paid and owned for good.
     bool IsBought() const;
     // A purchase of this row was sent and has not been answered.
-    bool IsBuying() const { return m_Buying.IsPending(); }
+    bool IsBuying() const { return m_Choice.IsBuying(); }
     const SELECT_DATA& Data() const { return m_Data; }
-    // Asks before a paid choice is bought: its text and the price with the clover icon in the
-    // common popup; `buy` runs on yes. False (and nothing bought) without the popup.
-    static bool AskPurchase(const std::string& choiceText, int qty, std::function<void()> buy);
 
 protected:
     Ref<Animation> m_Animation;
@@ -44,6 +41,5 @@ protected:
 
 private:
     void Take();
-    void Buy();
-    PendingRequest m_Buying;
+    ChoiceTransaction m_Choice;
 };

@@ -1,9 +1,9 @@
 #include "story/UICredit.h"
 
 #include "content/ResourceManager.h"
+#include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/UtilManager.h"
-#include "data/records/Constants.h"
 #include "data/records/TableRecords.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"

@@ -1,8 +1,8 @@
 #include "story/UIEndingSelector.h"
 
+#include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/UIBasePopup.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/render/Texture.h"

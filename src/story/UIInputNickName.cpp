@@ -1,12 +1,12 @@
 #include "story/UIInputNickName.h"
 
+#include "core/Constants.h"
 #include "core/ExtensionManager.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/TextManager.h"
 #include "core/UIToast.h"
 #include "data/DataManager.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"

@@ -1,8 +1,8 @@
 #include "story/UIScriptLog.h"
 
+#include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UIScrollView.h"

@@ -1,10 +1,10 @@
 #include "story/UIScriptOption.h"
 
+#include "core/Constants.h"
 #include "core/ExtensionManager.h"
 #include "core/GameManager.h"
 #include "core/UIBasePopup.h"
 #include "data/DataManager.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "story/ReadLineRecord.h"

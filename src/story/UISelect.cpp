@@ -1,18 +1,18 @@
 #include "story/UISelect.h"
 
+#include "core/Constants.h"
 #include "core/ExtensionManager.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
-#include "core/UIToast.h"
 #include "data/DataManager.h"
-#include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
-#include "engine/Node.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/ui/UISprite.h"
 #include "net/NetworkManager.h"
+#include "story/ChoiceKind.h"
 #include "story/ReadLineRecord.h"
 #include "story/ScriptManager.h"
 #include "story/UICharacter.h"
@@ -22,17 +22,7 @@
 
 NM_REGISTER_COMPONENT(UISelect);
 
-namespace {
-constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
-}
-
-UISelect::kTYPE UISelect::GetSelectType(const std::vector<SELECT_DATA>& rows) {
-    for (const SELECT_DATA& r : rows) {
-        if (r.TIME_LIMIT != 0) return kTYPE::TimeAttack;
-        if (!r.IMAGE.empty()) return kTYPE::Image;
-    }
-    return kTYPE::Default;
-}
+UISelect::kTYPE UISelect::GetSelectType(const std::vector<SELECT_DATA>& rows) { return ChoiceKind::Of(rows); }
 
 void UISelect::Initialization() {
     ZpLayer::Initialization();
@@ -137,7 +127,7 @@ void UISelect::Hide() {
 }
 
 void UISelect::ReleaseAll() {
-    m_Buying.End();
+    m_Choice.End();
     if (m_ShowRoutine) StopRoutine(m_ShowRoutine);
     m_ShowRoutine = 0;
     PoolManager* pool = PoolManager::Instance();
@@ -160,7 +150,7 @@ void UISelect::OnTimeOut() {
     DataManager* dm = DataManager::Instance();
     std::vector<UIBaseSelectSlot*> open;
     for (UIBaseSelectSlot* slot : m_ListOfSelect)
-        if (slot->Data().QTY == 0 || dm->HasRoundSelect(slot->Data().SELECT_INDEX)) open.push_back(slot);
+        if (!ChoiceKind::IsPaid(slot->Data()) || dm->HasRoundSelect(slot->Data().SELECT_INDEX)) open.push_back(slot);
     UIBaseSelectSlot* pick = open.empty() ? m_ListOfSelect.front() : open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
     pick->OnBtn();
 }
@@ -168,51 +158,29 @@ void UISelect::OnTimeOut() {
 void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
     if (!ScriptManager::HasInstance() || !image) return;
     const SELECT_DATA row = _row;  // closing returns the picture choice, which forgets its rows
-    ScriptManager* sm = ScriptManager::Instance();
-    DataManager* dm = DataManager::Instance();
-    bool bought = row.QTY == 0 || dm->GetItemCount(row.SELECT_INDEX) > 0;
-    if (!bought) {
-        if (IsBuying()) return;  // a second touch would send the purchase again
-        if (!dm->HasItem(Constants::kITEM_CLOVER, row.QTY, true)) return;
-        Ref<UISelectImage> img(image);
-        int selectIndex = row.SELECT_INDEX;
-        UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
-                                                                                                      : UISelectImage::Side::Right;
-        Ref<UISelect> self(this);
-        int qty = row.QTY;
-        UIBaseSelectSlot::AskPurchase(sm->GetScript(row.INDEX_BUTTON), qty, [self, img, selectIndex, side, qty] {
-            UISelect* me = self.Get();
-            UISelectImage* shown = img.Get();
-            if (!me || me->IsBuying() || !shown || shown->Data(side).SELECT_INDEX != selectIndex) return;
-            me->m_Buying.Begin();
-            NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, qty, [self, img, selectIndex, side] {
-                if (UISelect* me = self.Get()) me->m_Buying.End();
-                SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
-                if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
-                if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
-            });
-        });
-        return;
-    }
-    if (row.ADVERTISEMENT == 0) {
-        sm->SelectImgChoiceAnalytics(row.SELECT_INDEX);
-        CheckAchievements();
-        TakeImage(row);
-        return;
-    }
     Ref<UISelect> self(this);
-    auto result = [self, row](ScriptManager::kVIDEO_RESULT r) {
-        UISelect* me = self.Get();
-        if (!me || !me->m_SelectImage) return;
-        if (r == ScriptManager::kVIDEO_RESULT::Rewarded) {
-            me->CheckAchievements();
-            me->TakeImage(row);
-        } else if (r == ScriptManager::kVIDEO_RESULT::NotLoaded) {
-            if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
-        }
+    Ref<UISelectImage> img(image);
+    int selectIndex = row.SELECT_INDEX;
+    UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
+                                                                                                  : UISelectImage::Side::Right;
+    ChoiceTransaction::Steps steps;
+    steps.placement = kAD::Select;
+    // The choice may close (and the picture choice return to the pool) while a step waits.
+    steps.offered = [self, img, selectIndex, side] {
+        UISelectImage* shown = img.Get();
+        return self.Get() && self.Get()->m_SelectImage && shown && shown->Data(side).SELECT_INDEX == selectIndex;
     };
-    if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Select, result);
-    else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
+    steps.purchased = [selectIndex] {
+        SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
+        if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
+    };
+    steps.bought = [img, side] { img.Get()->UpdateSide(side); };
+    steps.chosen = [selectIndex] { ScriptManager::Instance()->SelectImgChoiceAnalytics(selectIndex); };
+    steps.take = [self, row] {
+        self.Get()->CheckAchievements();
+        self.Get()->TakeImage(row);
+    };
+    m_Choice.Touch(row, std::move(steps));
 }
 
 void UISelect::TakeImage(const SELECT_DATA& row) {

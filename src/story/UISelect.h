@@ -1,9 +1,10 @@
 #pragma once
 #include "engine/Routine.h"
-#include "story/PendingRequest.h"
 #include "engine/meta/Enum.h"
-#include "story/UIBaseStageLayers.h"
+#include "story/ChoiceKind.h"
+#include "story/ChoiceTransaction.h"
 #include "story/UIBaseSelectSlot.h"
+#include "story/UIBaseStageLayers.h"
 #include "story/UISelectImage.h"
 #include "story/records/SELECT_DATA.h"
 
@@ -16,7 +17,7 @@ class UISprite;
 class UISelect : public UIBaseSelect<SELECT_DATA> {
     NM_TYPE(UISelect)
 public:
-    NM_NESTED_ENUM(kTYPE, None = 0, Default = 1, TimeAttack = 2, Image = 3)
+    using kTYPE = ChoiceKind::kTYPE;
     NM_NESTED_ENUM(kNOTIFY, Dispose = 0, TimeOut = 1, ShakeOn = 2)
 
     static constexpr float kSELECT_TOP_POS = -100;
@@ -29,7 +30,8 @@ public:
     // The timed group's bar sits this far above the top of its first button's cell.
     static constexpr float kTIMER_GAP = 14;
 
-    // The first timed row makes a timed group, else the first picture row a picture group.
+    // ChoiceKind::Of: the first timed row makes a timed group, else the first picture row a
+    // picture group.
     static kTYPE GetSelectType(const std::vector<SELECT_DATA>& rows);
 
     void Initialization() override;
@@ -44,7 +46,7 @@ public:
     const std::vector<UIBaseSelectSlot*>& Slots() const { return m_ListOfSelect; }
     UISelectImage* SelectImage() const { return m_SelectImage.Get(); }
     // A picture's purchase was sent and has not been answered.
-    bool IsBuying() const { return m_Buying.IsPending(); }
+    bool IsBuying() const { return m_Choice.IsBuying(); }
 
 private:
     Routine ShowSelect();
@@ -60,5 +62,5 @@ private:
     Ref<UISelectImage> m_SelectImage;
     kTYPE m_Type = kTYPE::None;
     RoutineId m_ShowRoutine = 0;
-    PendingRequest m_Buying;
+    ChoiceTransaction m_Choice;
 };

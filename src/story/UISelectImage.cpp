@@ -10,6 +10,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "net/NetworkManager.h"
+#include "story/ChoiceTransaction.h"
 #include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UISelectImage);
@@ -52,7 +53,7 @@ void UISelectImage::UpdateUI(const std::vector<SELECT_DATA>& rows, TouchCallback
 void UISelectImage::UpdateSide(Side side) {
     const SELECT_DATA& row = Data(side);
     const SideParts& p = Part(side);
-    bool unbought = row.QTY != 0 && DataManager::Instance()->GetItemCount(row.SELECT_INDEX) <= 0;
+    bool unbought = !ChoiceTransaction::IsOwned(row);
     if (Node* r = p.priceRoot.Get()) r->SetActive(unbought);
     if (UILabel* l = p.priceLabel.Get()) l->SetText(unbought ? "x" + std::to_string(row.QTY) : std::string());
     static const char* kBought[] = {"imgchoice_frame01", "imgchoice_frame02", "imgchoice_frame02"};

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "story/ChoiceKind.h"
 #include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UISelectText);
@@ -35,7 +36,7 @@ void UISelectText::UpdateUI(const SELECT_DATA& data) {
         if (IsFatal()) text = "[B23A48]×[-] " + text;
         l->SetText(text);
     }
-    bool paid = data.QTY != 0;
+    bool paid = ChoiceKind::IsPaid(data);
     if (UISprite* bg = m_SpriteBG.Get()) bg->GetNode()->SetActive(!paid);
     if (Node* c = m_RootOfCharge.Get()) c->SetActive(paid);
     bool showPrice = paid && !IsBought();

@@ -1,5 +1,5 @@
 #include "data/CharacterConstants.h"
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 
 #include <gtest/gtest.h>
 

@@ -123,6 +123,13 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/DIRECTION_SEQ.json", 4, "has NEED_TYPE 9 and never unlocks"},
     {"PictureChoiceWithThreeRows", [](PackTree& t) { for (auto& r : t.Rows("Scripts/SELECT.json")) r["IMAGE"] = "IMG"; },
      "Scripts/SELECT.json", 2, "picture choice 1 has 3 rows"},
+    // The screen's rule: the first row with a picture or a time limit decides, here the picture.
+    {"PictureRowBeforeATimedRow",
+     [](PackTree& t) {
+         t.Row("Scripts/SELECT.json", "SELECT_INDEX", 101)["IMAGE"] = "IMG";
+         t.Row("Scripts/SELECT.json", "SELECT_INDEX", 103)["TIME_LIMIT"] = 1;
+     },
+     "Scripts/SELECT.json", 2, "picture choice 1 has 3 rows"},
     {"PaidChoiceIsAnItemCode", [](PackTree& t) { auto& s = t.Row("Scripts/SELECT.json", "SELECT_INDEX", 103); s["SELECT_INDEX"] = 2000; s["QTY"] = 3; },
      "Scripts/SELECT.json", 4, "paid choice 2000 is owned as an item once bought"},
     {"ValueKeyMissing", [](PackTree& t) { t.Rows("Scripts/VALUE.json").erase(9); },

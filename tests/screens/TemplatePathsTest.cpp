@@ -1,4 +1,4 @@
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 #include "engine/Node.h"
 #include "engine/Template.h"
 #include "support/GameFixture.h"

@@ -1,8 +1,8 @@
 #include "data/records/CONFIG_DATA.h"
-#include "data/records/SERVER_DATA.h"
 #include "data/records/TableRecords.h"
 #include "data/records/USER_DATA.h"
 #include "engine/meta/RecordText.h"
+#include "shared/SERVER_DATA.h"
 
 #include <gtest/gtest.h>
 

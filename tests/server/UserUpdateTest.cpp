@@ -2,6 +2,10 @@
 #include "ServerError.h"
 #include "UserUpdate.h"
 #include "WireCheck.h"
+#include "engine/meta/RecordJson.h"
+#include "shared/FOLLOWING_DATA.h"
+#include "shared/ROUND_DATA.h"
+#include "shared/SYNTHESIS_DATA.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,51 @@ TEST(UserUpdate, ResumePointStartsFromAFreshRecordAndMergesFields) {
     EXPECT_EQ(second.record["FOLLOWING"]["INDEX"], 7);
     EXPECT_EQ(second.record["FOLLOWING"]["CUT_SCENE"], Json::parse(R"({"4": 1, "5": 2})"));
     EXPECT_EQ(second.answer["FOLLOWING"], second.record["FOLLOWING"]);
+}
+
+// The stored objects are read off the shared records: the same members in the same order as
+// the client's record, and the bytes stored before the schema came from the records.
+TEST(UserUpdate, StoredObjectsFollowTheSharedRecordsFieldByField) {
+    auto names = [](const Json& object) {
+        std::vector<std::string> n;
+        for (auto it = object.begin(); it != object.end(); ++it) n.push_back(it.key());
+        return n;
+    };
+    struct Case {
+        const char* member;
+        const char* packet;
+        Json clientRecord;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ROUND", R"({"ROUND": {"ConsumeKey": 1}})", nm_json::WriteJson(ROUND_DATA{}),
+         R"({"MAIN_INDEX":0,"SELECT":{},"COMPLETE_STORY":{},"CUT_SCENE":{},"PlayTime":0,"ConsumeClover":0,"ConsumeKey":1})"},
+        {"FOLLOWING", R"({"FOLLOWING": {"INDEX": 1}})", nm_json::WriteJson(FOLLOWING_DATA{}),
+         R"({"INDEX":1,"TYPE":0,"SCRIPT_INDEX":0,"BAD_INDEX":0,"BAD_SCRIPT_INDEX":0,"SELECT":{},"COMPLETE_STORY":{},"CUT_SCENE":{},"NEXT_DIR_INDEX":0})"},
+        {"SIDE_FOLLOWING", R"({"SIDE_FOLLOWING": {"INDEX": 1}})", nm_json::WriteJson(FOLLOWING_DATA{}),
+         R"({"INDEX":1,"TYPE":0,"SCRIPT_INDEX":0,"BAD_INDEX":0,"BAD_SCRIPT_INDEX":0,"SELECT":{},"COMPLETE_STORY":{},"CUT_SCENE":{},"NEXT_DIR_INDEX":0})"},
+        {"SYNTHESIS", R"({"SYNTHESIS": {"COMPLETE_COUNT": 0}})", nm_json::WriteJson(SYNTHESIS_DATA{}),
+         R"({"COMPLETE_STORY":{},"CUT_SCENE":{},"SELECT":{},"COMPLETE_COUNT":0})"},
+    };
+    for (const Case& c : cases) {
+        UpdateResult r = UserUpdate::Apply(UserUpdate::NewRecord(1), Json::parse(c.packet), kNOW);
+        ASSERT_EQ(r.error, 0) << c.member << ": " << r.message;
+        EXPECT_EQ(r.record[c.member].dump(), c.stored) << c.member;
+        EXPECT_EQ(names(r.record[c.member]), names(c.clientRecord)) << c.member;
+    }
+    EXPECT_EQ(UserUpdate::NewRecord(1)["SYNTHESIS"].dump(), R"({"COMPLETE_STORY":{},"CUT_SCENE":{},"SELECT":{},"COMPLETE_COUNT":0})");
+
+    // What each kind of field takes: a time count may be fractional, a count may not, a list
+    // of indices merges as an index map.
+    UpdateResult seconds = UserUpdate::Apply(UserUpdate::NewRecord(1), Json::parse(R"({"ROUND": {"PlayTime": 1.5}})"), kNOW);
+    ASSERT_EQ(seconds.error, 0) << seconds.message;
+    EXPECT_EQ(seconds.record["ROUND"]["PlayTime"], 1.5);
+    EXPECT_EQ(UserUpdate::Apply(UserUpdate::NewRecord(1), Json::parse(R"({"ROUND": {"ConsumeKey": 1.5}})"), kNOW).error,
+              ServerError::kWRONG_TYPE);
+    EXPECT_EQ(UserUpdate::Apply(UserUpdate::NewRecord(1), Json::parse(R"({"ROUND": {"SELECT": [1]}})"), kNOW).error,
+              ServerError::kWRONG_TYPE);
+    EXPECT_EQ(UserUpdate::Apply(UserUpdate::NewRecord(1), Json::parse(R"({"ROUND": {"Reset": 1}})"), kNOW).error,
+              ServerError::kUNKNOWN_MEMBER);
 }
 
 TEST(UserUpdate, MailThatHasNotStartedIsNeverDeleted) {

@@ -1,16 +1,15 @@
 #pragma once
 // The story screens on a scene like the game's, driven by a test director, with stand-in
 // pictures made in memory and held as content packages.
-#include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
+#include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
 #include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "data/DataManager.h"
-#include "data/records/Constants.h"
 #include "engine/Application.h"
 #include "engine/AssetBundle.h"
 #include "engine/FileUtil.h"
@@ -29,6 +28,7 @@
 #include "story/records/EPISODE_DATA.h"
 #include "story/records/SELECT_DATA.h"
 #include "support/GameFixture.h"
+#include "support/ScreenScene.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -13,7 +13,7 @@
 #include "ShopArt.h"
 #include "Sounds.h"
 #include "StoryScreenArt.h"
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 
 #include <nlohmann/json.hpp>
 

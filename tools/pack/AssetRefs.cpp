@@ -1,6 +1,6 @@
 #include "AssetRefs.h"
 
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 
 #include <cstdio>
 #include <map>

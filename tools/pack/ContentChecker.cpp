@@ -3,7 +3,8 @@
 #include "AssetChecker.h"
 #include "JsonRows.h"
 #include "StoryWalker.h"
-#include "data/records/Constants.h"
+#include "core/Constants.h"
+#include "story/ChoiceKind.h"
 
 #include <charconv>
 #include <cstdio>
@@ -201,12 +202,9 @@ private:
         for (const auto& [code, rows] : groups) {
             if (!usedCodes.count(code))
                 Error(t.file, rows.front()->line, "SELECT_CODE " + Num(code) + " is opened by no line; its choices are never offered");
-            bool timed = false, image = false;
-            for (const auto* r : rows) {
-                timed |= r->data.TIME_LIMIT != 0;
-                image |= !r->data.IMAGE.empty();
-            }
-            if (image && !timed && rows.size() != 2)
+            std::vector<const SELECT_DATA*> data;
+            for (const auto* r : rows) data.push_back(&r->data);
+            if (ChoiceKind::Of(data) == ChoiceKind::kTYPE::Image && rows.size() != ChoiceKind::kIMAGE_ROWS)
                 Error(t.file, rows.front()->line,
                       "picture choice " + Num(code) + " has " + Num(static_cast<int>(rows.size())) +
                           " rows; it shows exactly two pictures");
@@ -215,7 +213,7 @@ private:
                 if (s.DIR_INDEX != 0 && !m_Tree.Direction(s.DIR_INDEX))
                     Error(t.file, r->line, "DIR_INDEX " + Num(s.DIR_INDEX) + " names no row of " + m_Tree.directions.file);
                 if (s.QTY < 0) Error(t.file, r->line, "QTY " + Num(s.QTY) + " is a negative price");
-                if (s.QTY > 0 && itemCodes.count(s.SELECT_INDEX))
+                if (ChoiceKind::IsPaid(s) && itemCodes.count(s.SELECT_INDEX))
                     Error(t.file, r->line,
                           "paid choice " + Num(s.SELECT_INDEX) + " is owned as an item once bought, and that item code is already in use");
             }

@@ -1,6 +1,6 @@
 #include "ContentPacker.h"
 
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 #include "engine/FileUtil.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "engine/meta/RecordJson.h"
 #include "engine/render/Font.h"
 #include "engine/ui/UILabel.h"
+#include "story/ChoiceKind.h"
 
 #include <cmath>
 #include <fstream>
@@ -162,7 +163,8 @@ void ScriptLint::Lint(const std::vector<ScriptFile>& scripts, const std::string&
             if (!escapes)
                 diag.Error(o.pos.file, o.pos.line, o.pos.column,
                            "this bad branch never ends the episode: write \"end\" after its last line, or play goes on as if the choice were safe");
-            if (o.data.TIME_LIMIT != 0 && o.data.QTY == 0 && o.data.ADVERTISEMENT == 0)
+            if (ChoiceKind::Of(o.data) == ChoiceKind::kTYPE::TimeAttack && !ChoiceKind::IsPaid(o.data) &&
+                !ChoiceKind::HasAdvertisement(o.data))
                 diag.Warning(o.pos.file, o.pos.line, o.pos.column,
                              "a fatal option in a timed choice: when the time runs out the game may pick it at random");
         }

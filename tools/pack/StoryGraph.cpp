@@ -1,6 +1,7 @@
 #include "StoryGraph.h"
 
 #include "StoryWalker.h"
+#include "story/ChoiceKind.h"
 
 #include <map>
 #include <set>
@@ -106,18 +107,14 @@ private:
                 const EPISODE_DATA* l = ep->Line(line);
                 std::string group = id + "_c" + std::to_string(line);
                 auto rows = m_Tree.SelectRows(l->SELECT_CODE);
-                std::string kind = "choice";
-                for (const auto* s : rows) {
-                    if (s->TIME_LIMIT) { kind = "timed choice"; break; }
-                    if (!s->IMAGE.empty()) kind = "picture choice";
-                }
+                std::string kind = ChoiceKind::Describe(ChoiceKind::Of(rows));
                 m_Out << "    " << group << " [shape=diamond, label=\"" << kind << " " << l->SELECT_CODE << "\\nline "
                       << line << "\"];\n";
                 for (const auto* s : rows) {
                     std::string option = id + "_o" + std::to_string(s->SELECT_INDEX);
                     std::string label = Escape(std::to_string(s->SELECT_INDEX) + " " + Caption(ep->Text(s->INDEX_BUTTON)));
-                    if (s->QTY) label += "\\n" + std::to_string(s->QTY) + " clovers";
-                    if (s->ADVERTISEMENT) label += "\\nadvertisement";
+                    if (ChoiceKind::IsPaid(*s)) label += "\\n" + std::to_string(s->QTY) + " clovers";
+                    if (ChoiceKind::HasAdvertisement(*s)) label += "\\nadvertisement";
                     if (!s->IMAGE.empty()) label += "\\npicture " + Escape(s->IMAGE);
                     m_Out << "    " << option << " [shape=note, label=\"" << label << "\"];\n";
                     m_Out << "    " << group << " -> " << option << ";\n";

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 #include "engine/meta/Record.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Rows of the content tables in the Scripts package, one record per table.
-#include "data/records/ITEM_DATA.h"
 #include "engine/meta/Record.h"
+#include "shared/ITEM_DATA.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
-#include "data/records/FOLLOWING_DATA.h"
-#include "data/records/ITEM_DATA.h"
-#include "data/records/MAIL_DATA.h"
-#include "data/records/ROUND_DATA.h"
-#include "data/records/SYNTHESIS_DATA.h"
 #include "engine/meta/Record.h"
+#include "shared/FOLLOWING_DATA.h"
+#include "shared/ITEM_DATA.h"
+#include "shared/MAIL_DATA.h"
+#include "shared/ROUND_DATA.h"
+#include "shared/SYNTHESIS_DATA.h"
 
 #include <cstdint>
 #include <string>

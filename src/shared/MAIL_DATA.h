@@ -1,7 +1,7 @@
 #pragma once
-#include "data/records/Constants.h"
-#include "data/records/ITEM_DATA.h"
 #include "engine/meta/Record.h"
+#include "shared/ITEM_DATA.h"
+#include "shared/WireConstants.h"
 
 #include <cstdint>
 #include <string>

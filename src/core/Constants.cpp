@@ -1,4 +1,4 @@
-#include "data/records/Constants.h"
+#include "core/Constants.h"
 
 const std::string Constants::kPREFAB_UI_AD_INTERSTITIAL = "Prefabs/UI/Ads/UIInterstitialAd";
 const std::string Constants::kPREFAB_UI_NETWORK_PROGRESS = "Prefabs/UI/Common/UINetworkProgress";

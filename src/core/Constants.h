@@ -1,7 +1,9 @@
 #pragma once
-// Fixed numbers, paths and shared enumerations. Enumeration member names double as resource
-// names, scene tags and keys, so their spelling is what is looked up.
+// The client's fixed numbers, paths and enumerations; the codes it shares with the server come
+// from shared/WireConstants.h. Enumeration member names double as resource names, scene tags
+// and keys, so their spelling is what is looked up.
 #include "engine/meta/Enum.h"
+#include "shared/WireConstants.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@ NM_ENUM(kTAG, UIRoot, MainCamera, AudioSourceForBGM, AudioSourceForEffect, Audio
 
 NM_ENUM(kLOGIN_TYPE, None, Guest, Google, Facebook, Twitter, GameCenter)
 NM_ENUM(kVOICE_DOWNLOAD, None, Download, NotDownload)
-NM_ENUM(kMAIL_TYPE, Default, InApp, Expire)
 // Advertisement placements; the member name is the placement name.
 NM_ENUM(kAD, Investigation, Select, BadEnding, DefaultBanner)
 // Effect sounds by file name; member 0 is also the touch sound.
@@ -32,40 +33,11 @@ NM_ENUM(kACHIEVEMENT, MomentOfChoice_1 = 1, WrongChoice_1, LuckyFourLeafClover_1
 NM_ENUM(kCHARACTER, Yeonhwa = 1, Jiho = 3, Seokjin = 4, Mirae = 5, Daeho = 6, Sora = 7, Wonsik = 9, Haneul = 13)
 NM_ENUM(kTUTORIAL, ImageSelect)
 
-class Constants {
+class Constants : public WireConstants {
 public:
-    static constexpr int kVERSION_CODE = 14;
-
-    static constexpr int kERROR_NONE = 0;
-    static constexpr int kERROR_DUPLICATE_ACCESS = 1000;
-
-    static constexpr int kITEM_KEY = 1000;
-    static constexpr int kITEM_CLOVER = 2000;
-    static constexpr int kITEM_REMOVE_AD = 3103;
-
-    static constexpr int kSHOP_TWITTER = 3208;
-    static constexpr int kSHOP_FACEBOOK = 3209;
-    static constexpr int kSHOP_SPECIAL_PACKAGE_BEGIN_MAIN_INDEX = 4;
-    static constexpr int kSHOP_SPECIAL_PACKAGE_END_MAIN_INDEX = 6;
-
     static constexpr int kTEXT_CONFIRM = 40001;
     static constexpr int kTEXT_CANCEL = 40002;
 
-    static constexpr int kIVALUE_INPUT_NICKNAME_MAX = 100;
-    static constexpr int kIVALUE_SHARE_NEWS_PAPER_REWARD = 200;
-    static constexpr int kIVALUE_SHOW_REVIEW_POPUP = 8000;
-    static constexpr int kIVALUE_SHOW_REVIEW_RATE = 8001;
-    static constexpr int kIVALUE_SHOW_CONNECT_ACCOUNT = 8100;
-    static constexpr int kIVALUE_CONNECT_ACCOUNT_REWARD = 8101;
-    static constexpr int kIVALUE_TUTORIAL_IMAGE_SELECT_REWARD = 51000;
-    static constexpr int kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER = 51001;
-    static constexpr int kIVALUE_INTERSTITIAL_AD_RATE = 51002;
-    static constexpr int kIVALUE_INVESTIGATION_DELAY = 51011;
-    static constexpr int kINVESTIGATION_STEP_COUNT = 5;  // reward steps of the journal
-    static constexpr int kIVALUE_MAIL_EXPIRE_DAYS = 610000;
-    static constexpr int kIVALUE_MAIL_MAX_COUNT = 610001;
-    static constexpr int kIVALUE_EXCHANGE_NICK_PRICE = 621000;
-    static constexpr int kIVALUE_SHARE_NORMAL_ENDING = 623100;
 
     // Screen and item template paths: "Prefabs/UI/" + folder + "/" + file.
     static const std::string kPREFAB_UI_AD_INTERSTITIAL;

@@ -1,6 +1,6 @@
 #pragma once
-#include "data/records/MAIL_DATA.h"
 #include "engine/meta/Record.h"
+#include "shared/MAIL_DATA.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Reads the quoted #include lines of src/, server/ and tools/ under a source root.
+//
+// Layers from the bottom: engine/meta, shared, engine, platform, core, data, net, content,
+// story, services, screens, app. A file may include its own layer and those below it. The
+// server sits on shared and meta only; the tools may use any layer of src/, not the server.
+struct IncludeReport {
+    std::vector<std::string> upward;      // "file:line: core may not include story (src/story/X.h)"
+    std::vector<std::string> fileCycles;  // headers that include each other, as a path
+    // Groups of components (a header and its source file, dir/Name) that use each other
+    // through any of their files, as "a, b, c" in name order.
+    std::vector<std::string> componentCycles;
+};
+
+IncludeReport CheckIncludeLayers(const std::filesystem::path& root);
