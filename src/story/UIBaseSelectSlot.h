@@ -4,9 +4,6 @@
 #include "story/ChoiceTransaction.h"
 #include "story/records/SELECT_DATA.h"
 
-#include <functional>
-#include <string>
-
 class Animation;
 class BoxCollider;
 
