@@ -14,13 +14,14 @@ namespace {
 
 constexpr int kSERVER = 100;
 constexpr int kTOOLS = 200;
+constexpr int kAPP = 11;
 
 // The layer of a file by its path under the root; nullopt outside the checked folders.
 std::optional<int> LayerOf(const std::string& rel) {
     static const std::vector<std::pair<std::string, int>> kLAYERS = {
         {"src/engine/meta/", 0}, {"src/shared/", 1},    {"src/engine/", 2},   {"src/platform/", 3},
         {"src/core/", 4},        {"src/data/", 5},      {"src/net/", 6},      {"src/content/", 7},
-        {"src/story/", 8},       {"src/services/", 9},  {"src/screens/", 10}, {"src/app/", 11},
+        {"src/story/", 8},       {"src/services/", 9},  {"src/screens/", 10}, {"src/app/", kAPP},
         {"server/", kSERVER},    {"tools/", kTOOLS},
     };
     for (const auto& [prefix, layer] : kLAYERS)
@@ -31,6 +32,7 @@ std::optional<int> LayerOf(const std::string& rel) {
 bool MayInclude(int from, int to) {
     if (from == kSERVER) return to == kSERVER || to <= 1;
     if (from == kTOOLS) return to != kSERVER;
+    if (to == kSERVER) return from == kAPP;  // the client embeds the server
     return to <= from;
 }
 
@@ -69,8 +71,9 @@ IncludeReport CheckIncludeLayers(const fs::path& root) {
             const std::string name = m[1].str();
             std::string target;
             // Beside the file first, then the include folders the build gives.
-            std::vector<fs::path> bases = {dir, "src"};
-            if (rel.rfind("server/", 0) == 0) bases.push_back("server");
+            // The server's folder is on the path of whatever links the server, so an include
+            // of one of its headers by name is found from anywhere.
+            std::vector<fs::path> bases = {dir, "src", "server"};
             if (rel.rfind("tools/pack/", 0) == 0) bases.push_back("tools/pack");
             bases.push_back(".");
             for (const fs::path& base : bases) {

@@ -7,7 +7,8 @@
 //
 // Layers from the bottom: engine/meta, shared, engine, platform, core, data, net, content,
 // story, services, screens, app. A file may include its own layer and those below it. The
-// server sits on shared and meta only; the tools may use any layer of src/, not the server.
+// server sits on shared and meta only; the tools may use any layer of src/, not the server;
+// only app (the client's start, which embeds the server) includes the server.
 struct IncludeReport {
     std::vector<std::string> upward;      // "file:line: core may not include story (src/story/X.h)"
     std::vector<std::string> fileCycles;  // headers that include each other, as a path

@@ -56,6 +56,8 @@ TEST(IncludeLayersTest, ReportsUpwardIncludesAcrossClientServerAndToolsAndEachCy
     write("server/S.h", "#pragma once\n");
     write("src/engine/meta/M.h", "#pragma once\n");
     write("tools/pack/T.cpp", "#include \"screens/D.cpp\"\n#include \"server/S.h\"\n");
+    write("src/app/main.cpp", "#include \"S.h\"\n");
+    write("src/story/E.cpp", "#include \"S.h\"\n");
     // A list and its slot: each header alone is fine, each source includes the other's header.
     write("src/screens/List.h", "#pragma once\n");
     write("src/screens/List.cpp", "#include \"screens/List.h\"\n#include \"screens/Slot.h\"\n");
@@ -68,6 +70,7 @@ TEST(IncludeLayersTest, ReportsUpwardIncludesAcrossClientServerAndToolsAndEachCy
     EXPECT_EQ(report.upward, (std::vector<std::string>{
                                  "server/S.cpp:2: server may not include core (src/core/A.h)",
                                  "src/core/A.h:2: core may not include story (src/story/B.h)",
+                                 "src/story/E.cpp:1: story may not include server (server/S.h)",
                                  "tools/pack/T.cpp:2: tools may not include server (server/S.h)",
                              }));
     std::sort(report.fileCycles.begin(), report.fileCycles.end());
