@@ -404,7 +404,10 @@ void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) { St
 
 // ---- queries ----
 
-bool ScriptManager::IsCovered() const { return StoryCover::IsCovered(); }
+bool ScriptManager::IsCovered() const {
+    auto& ad = GetHooks().fullScreenAdShowing;
+    return StoryCover::IsCovered(ad && ad());
+}
 
 void ScriptManager::OnChangeTopLayer(ZpLayer*) {
     if (m_State == kSTATE::None) return;

@@ -4,7 +4,6 @@
 #include "core/UIBasePopup.h"
 #include "core/UIEntryPopup.h"
 #include "core/UIFade.h"
-#include "story/ScriptManager.h"
 #include "story/UIBackground.h"
 #include "story/UICharacter.h"
 #include "story/UICutScene.h"
@@ -14,8 +13,8 @@
 #include <set>
 #include <string_view>
 
-bool StoryCover::IsCovered() {
-    if (auto& ad = ScriptManager::GetHooks().fullScreenAdShowing; ad && ad()) return true;
+bool StoryCover::IsCovered(bool fullScreenAdShowing) {
+    if (fullScreenAdShowing) return true;
     ZpLayer* top = GameManager::HasInstance() ? GameManager::Instance()->GetTopLayer() : nullptr;
     if (!top) return false;
     if (dynamic_cast<UIBasePopup*>(top)) return true;
