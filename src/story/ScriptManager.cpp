@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/Camera.h"
+#include "story/ResumeLine.h"
 #include "story/StoryCover.h"
 #include "story/StoryEnd.h"
 #include "story/UIBackground.h"
@@ -351,32 +352,7 @@ void ScriptManager::UpdateApplicationFocus(bool _active) {
 }
 
 void ScriptManager::CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLine<EPISODE_DATA>& _dstData) {
-    EPISODE_DATA& acc = _dstData.line;
-    if (!_dstData.hasCutScene) {
-        acc.CUT_SCENE = VN_CUTSCENE_DATA{};
-        _dstData.hasCutScene = true;
-    }
-    if (!_srcData.BGM.empty()) acc.BGM = _srcData.BGM;
-    if (!_srcData.BG.BG_IMG.empty()) {
-        acc.BG = _srcData.BG;
-        _dstData.hasBG = true;
-    }
-    // As the cut-scene layer plays it: a line without a cut scene takes down one marked for
-    // removal and keeps any other; a line with one shows its picture (a new one replaces the
-    // standing one) at its place, with its own removal mark.
-    const VN_CUTSCENE_DATA& cut = _srcData.CUT_SCENE;
-    if (cut.IsEmpty()) {
-        if (acc.CUT_SCENE.CUT_CHECK == 1) acc.CUT_SCENE.Clear();
-    } else {
-        if (cut.CUT_NAME != 0) acc.CUT_SCENE.CUT_NAME = cut.CUT_NAME;
-        acc.CUT_SCENE.CUT_X = cut.CUT_X;
-        acc.CUT_SCENE.CUT_Y = cut.CUT_Y;
-        acc.CUT_SCENE.CUT_CHECK = cut.CUT_CHECK;
-    }
-    acc.TEXT = _srcData.TEXT;
-    acc.CHARACTER = _srcData.CHARACTER;
-    acc.SELECT_CODE = _srcData.SELECT_CODE;
-    _dstData.hasText = _dstData.hasCharacter = true;
+    ResumeLine::Fold(_srcData, _dstData);
     if (_srcData.INDEX != m_nIndex) AddLog(_srcData.CHARACTER.CHAR_CODE, GetScript(_srcData.INDEX));
 }
 
