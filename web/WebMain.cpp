@@ -1,6 +1,7 @@
 // The client in the browser: the same start scene as the desktop client, driven by the
 // browser's animation frames. The page (index.html) mounts the data folder and waits for its
 // first sync before main runs. The game server is the page's own origin.
+#include "app/CompositionRoot.h"
 #include "core/DeploymentSettings.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
@@ -10,32 +11,18 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "engine/Template.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLInputSource.h"
 #include "engine/render/SDLRenderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/BoxCollider.h"
-#include "engine/ui/UIInput.h"
 #include "engine/ui/UIWidget.h"
-#include "net/NetworkManager.h"
-#include "platform/LocalGoogleGameService.h"
-#include "platform/LocalHostActivity.h"
-#include "platform/LocalIdentity.h"
-#include "platform/LocalStore.h"
-#include "platform/PlatformServices.h"
-#include "services/UIAchievementList.h"
-#include "services/UISocialDialog.h"
-#include "screens/UIStoreSheet.h"
 
 #include <SDL2/SDL.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -108,26 +95,8 @@ int main() {
     if (deploy.GAME_SERVER_URL.empty()) deploy.GAME_SERVER_URL = PageString("Module.nmServer || window.location.origin");
     std::string base = deploy.GAME_SERVER_URL;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}},
-                                      deploy.AD_SIMULATION);
-    LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
-        UISocialDialog* dialog = UISocialDialog::Open();
-        if (!dialog) return answer(std::nullopt);
-        std::string name(provider);
-        if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        dialog->ShowSignIn(name, std::move(answer));
-    });
-    if (auto* google = dynamic_cast<LocalGoogleGameService*>(PlatformServices::Google())) google->OnShowAchievements = &UIAchievementList::Open;
-    if (auto* host = dynamic_cast<LocalHostActivity*>(PlatformServices::Host()))
-        host->ShareDialog = [](const std::string& path, std::function<void(bool)> answer) {
-            auto bytes = FileUtil::ReadBytes(path);
-            UISocialDialog* dialog = UISocialDialog::Open();
-            if (!dialog) return answer(false);
-            dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
-        };
-    if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-    NetworkManager::Instance()->SetBaseURL(base + "/game");
-    NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
+    CompositionRoot::Build({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}}, deploy.AD_SIMULATION,
+                           base + "/game", deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
 
     // Keys only while the game has the focus, so the page's own fields keep theirs.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
@@ -140,15 +109,8 @@ int main() {
     AudioDevice::Open(false);
     running->input = std::make_unique<SDLInputSource>(static_cast<int>(engine.ScreenSize().y));
     engine.SetInputSource(running->input.get());
-    SDL_StopTextInput();
-    UIInput::s_TextInputHook = [](bool on) {
-        if (on) SDL_StartTextInput();
-        else SDL_StopTextInput();
-    };
-    if (!Template::Instantiate("Scenes/Start", nullptr)) {
-        std::fprintf(stderr, "nightmark: the start scene is missing from %s\n", Application::ResourcePath().c_str());
-        return 1;
-    }
+    CompositionRoot::InstallTextInput();
+    if (!CompositionRoot::StartScene()) return 1;
     EM_ASM(if (Module.nmStarted) Module.nmStarted(););
     emscripten_set_main_loop_arg(&Frame, running, 0, 1);
     return 0;

@@ -2,6 +2,7 @@
 //   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
 //             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
 //             [--server URL] [--content-root D] [--settings F] [--log-timings]
+#include "app/CompositionRoot.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -11,25 +12,14 @@
 #include "GameServer.h"
 #include "core/DeploymentSettings.h"
 #include "engine/Preferences.h"
-#include "net/NetworkManager.h"
-#include "platform/LocalGoogleGameService.h"
-#include "engine/render/Texture.h"
-#include "platform/LocalHostActivity.h"
-#include "platform/LocalIdentity.h"
-#include "platform/LocalStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/StandInSigner.h"
-#include "services/UIAchievementList.h"
-#include "services/UISocialDialog.h"
 #include "screens/Initialization.h"
-#include "screens/UIStoreSheet.h"
 #include "engine/Random.h"
-#include "engine/Template.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLInputSource.h"
 #include "engine/render/SDLRenderer.h"
-#include "engine/ui/UIInput.h"
 
 #include <SDL2/SDL.h>
 
@@ -197,27 +187,8 @@ int main(int argc, char** argv) {
         deploy.GAME_SERVER_URL = "http://127.0.0.1:" + std::to_string(embedded->Port());
     }
     timings.Mark(embedded ? "embedded server started" : "settings read");
-    PlatformServices::InstallStandIns({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second},
-                                      deploy.AD_SIMULATION);
-    // The stand-in providers' own screens are the game's dialog and list layers.
-    LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
-        UISocialDialog* dialog = UISocialDialog::Open();
-        if (!dialog) return answer(std::nullopt);
-        std::string name(provider);
-        if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        dialog->ShowSignIn(name, std::move(answer));
-    });
-    if (auto* google = dynamic_cast<LocalGoogleGameService*>(PlatformServices::Google())) google->OnShowAchievements = &UIAchievementList::Open;
-    if (auto* host = dynamic_cast<LocalHostActivity*>(PlatformServices::Host()))
-        host->ShareDialog = [](const std::string& path, std::function<void(bool)> answer) {
-            auto bytes = FileUtil::ReadBytes(path);
-            UISocialDialog* dialog = UISocialDialog::Open();
-            if (!dialog) return answer(false);
-            dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
-        };
-    if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-    NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
-    NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
+    CompositionRoot::Build({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second}, deploy.AD_SIMULATION,
+                           deploy.GameAddress(), deploy.ContentAddress());
 
     Engine& engine = Engine::Get();
     engine.UseManualClock(o.headless);
@@ -244,18 +215,9 @@ int main(int argc, char** argv) {
     }
     CombinedInput input(o.headless ? nullptr : &windowInput, hasScript || o.headless ? &scripted : nullptr);
     engine.SetInputSource(&input);
-    if (!o.headless) {
-        SDL_StopTextInput();
-        UIInput::s_TextInputHook = [](bool on) {
-            if (on) SDL_StartTextInput();
-            else SDL_StopTextInput();
-        };
-    }
+    if (!o.headless) CompositionRoot::InstallTextInput();
 
-    if (!Template::Instantiate("Scenes/Start", nullptr)) {
-        std::fprintf(stderr, "nightmark: the start scene is missing from %s\n", Application::ResourcePath().c_str());
-        return 1;
-    }
+    if (!CompositionRoot::StartScene()) return 1;
 
     timings.Mark("start scene built");
     std::string shownTop;  // for the timings: each new top layer is a phase

@@ -23,6 +23,7 @@ public:
 
     // What the layers above the protocol plug in: the story director, the promotion and
     // advertisement managers, the analytics and achievement clients, the social clients.
+    // Filled by the composition root (app/CompositionRoot.cpp).
     struct Hooks {
         std::function<void(kACHIEVEMENT)> reportAchievement;
         std::function<void(bool login)> setAchievementLogin;

@@ -1,9 +1,21 @@
 #include "screens/Initialization.h"
 
 #include "content/ResourceManager.h"
-#include "content/UIAssetDirection.h"
-#include "core/Constants.h"
 #include "core/DeploymentSettings.h"
+#include "services/CrossPromotionManager.h"
+#include "services/IronSourceManager.h"
+#include "services/TapjoyManager.h"
+#include "services/UIQuitBanner.h"
+#include "services/ZpFacebook.h"
+#include "services/ZpTwitter.h"
+#include "content/UIAssetDirection.h"
+#include "data/DataManager.h"
+#include "screens/UINoticeSlot.h"
+#include "screens/UITitle.h"
+#include "net/DownloadManager.h"
+#include "net/FirebaseManager.h"
+#include "net/NetworkManager.h"
+#include "services/AndroidManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -15,27 +27,10 @@
 #include "core/UIToast.h"
 #include "core/UITouchEffect.h"
 #include "core/UtilManager.h"
-#include "data/DataManager.h"
+#include "core/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/meta/Json.h"
-#include "net/DownloadManager.h"
-#include "net/FirebaseManager.h"
-#include "net/NetworkManager.h"
-#include "platform/PlatformServices.h"
-#include "screens/UINoticeSlot.h"
-#include "screens/UIShop.h"
-#include "screens/UITitle.h"
-#include "services/AchievementManager.h"
-#include "services/AdvertisementHooks.h"
-#include "services/AnalyticsManager.h"
-#include "services/AndroidManager.h"
-#include "services/CrossPromotionManager.h"
-#include "services/IronSourceManager.h"
-#include "services/TapjoyManager.h"
-#include "services/UIQuitBanner.h"
-#include "services/ZpFacebook.h"
-#include "services/ZpTwitter.h"
 
 #include <chrono>
 #include <thread>
@@ -132,10 +127,6 @@ void Initialization::StartServices() {
     TapjoyManager::Instance()->SetOnLoadAds([](bool busy) { AdsBusy().Invoke(busy); });
     IronSourceManager::Instance()->SetOnLoadAds([](bool busy) { AdsBusy().Invoke(busy); });
     CrossPromotionManager::Instance();
-    InstallProtocolHooks();
-    InstallAdvertisementHooks();
-    UIShop::GetHooks().availablePromotions = [] { return CrossPromotionManager::Instance()->GetAvailableList(); };
-    UIShop::GetHooks().escapeScheme = [](const std::string& scheme) { return CrossPromotionManager::EscapeURL(scheme); };
 
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
@@ -158,21 +149,6 @@ void Initialization::StartServices() {
     gm->OnParticleEventOnTouch<UITouchEffect>();
     NetworkManager::Instance()->Initialization();
     m_bStarted = true;
-}
-
-void Initialization::InstallProtocolHooks() {
-    // What the game-server protocol reports to the layers above it.
-    NetworkManager::Hooks& h = NetworkManager::GetHooks();
-    h.reportAchievement = [](kACHIEVEMENT key) { AchievementManager::Instance()->ReportProgress(key); };
-    h.setAchievementLogin = [](bool login) { AchievementManager::Instance()->SetLogin(login); };
-    h.logInfoPlay = [](int64_t time, int clover, int key) {
-        AnalyticsManager::Instance()->InfoPlay(time, clover, key);
-    };
-    h.providerSignOut = [](kLOGIN_TYPE type) {
-        if (type == kLOGIN_TYPE::Twitter) ZpTwitter::Instance()->SignOut();
-        else if (type == kLOGIN_TYPE::Facebook) ZpFacebook::Instance()->SignOut();
-        else if (type == kLOGIN_TYPE::Google && PlatformServices::Google()) PlatformServices::Google()->SignOut();
-    };
 }
 
 void Initialization::ReadyToBundle() {

@@ -15,8 +15,6 @@ public:
     void OnCreate() override;
     void ReadyToStart();
     void ReadyToBundle();
-    // Connects the game-server protocol to the achievement, analytics and social clients.
-    static void InstallProtocolHooks();
     void DisposeObject() override {}
     // Leaving the game, however it is closed: the game goes to the background as a focus loss
     // takes it (the play time and the place in the story are saved), and frames of `_dt` run on

@@ -19,7 +19,7 @@
 #include "screens/UIMail.h"
 #include "screens/UINotice.h"
 #include "services/AchievementManager.h"
-#include "services/AdvertisementHooks.h"
+#include "services/OfferwallReward.h"
 #include "services/IronSourceManager.h"
 #include "services/PushManager.h"
 #include "services/TapjoyManager.h"

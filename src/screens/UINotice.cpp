@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kPLATFORM = "AOS";
 // Cache entries live in a folder of their own, so a picture's name can never land on another
 // file of the persistent folder (the preferences, the package cache).
-constexpr const char* kCACHE_FOLDER = "NoticeCache";
 }  // namespace
 
 void UINotice::Initialization() {
@@ -41,6 +40,10 @@ void UINotice::UpdateUI(const std::vector<NOTICE_DATA>& _list, int64_t serverTim
         UINoticeSlot* slot = PoolManager::Instance()->Pop<UINoticeSlot>(scroll->GetNode());
         if (!slot) break;
         m_ListSlot.push_back(slot);
+        Ref<UINotice> self(this);
+        slot->OnLoaded = [self] {
+            if (UINotice* me = self.Get()) me->UpdateSlotHeight();
+        };
         slot->UpdateUI(notice);
     }
     UpdateSlotHeight();
@@ -89,13 +92,7 @@ bool UINotice::IsNewNotice(const std::vector<NOTICE_DATA>& _list, int64_t t) {
     return false;
 }
 
-std::string UINotice::GetNoticeLocalPath(const std::string& _imagePath) {
-    std::string name = _imagePath;
-    if (size_t slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
-    if (size_t png = name.rfind(".png"); png != std::string::npos) name = name.substr(0, png);
-    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return {};
-    return FileUtil::Join(FileUtil::Join(Application::PersistentDataPath(), kCACHE_FOLDER), name);
-}
+std::string UINotice::GetNoticeLocalPath(const std::string& _imagePath) { return UINoticeSlot::CachePath(_imagePath); }
 
 void UINotice::OnBtnClose() { GameManager::Instance()->Pop<UINotice>(); }
 

@@ -29,8 +29,7 @@ public:
     static bool IsValid(const NOTICE_DATA& _data, int64_t t);
     // Some notice valid at `t` has no cached picture yet (the lobby's badge).
     static bool IsNewNotice(const std::vector<NOTICE_DATA>& _list, int64_t t);
-    // The cache's information file for a picture address; empty when the address names no file.
-    // The picture itself is this path followed by "_IMAGE".
+    // UINoticeSlot::CachePath.
     static std::string GetNoticeLocalPath(const std::string& _imagePath);
 
     const std::vector<UINoticeSlot*>& Slots() const { return m_ListSlot; }

@@ -12,12 +12,19 @@
 #include "engine/ui/UITexture.h"
 #include "net/DownloadFilePacket.h"
 #include "net/DownloadManager.h"
-#include "screens/UINotice.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 NM_REGISTER_COMPONENT(UINoticeSlot);
+
+std::string UINoticeSlot::CachePath(const std::string& _imagePath) {
+    std::string name = _imagePath;
+    if (size_t slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (size_t png = name.rfind(".png"); png != std::string::npos) name = name.substr(0, png);
+    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return {};
+    return FileUtil::Join(FileUtil::Join(Application::PersistentDataPath(), "NoticeCache"), name);
+}
 
 void UINoticeSlot::OnCreate() {
     m_BoxCollider = Ref<BoxCollider>(GetNode()->GetComponent<BoxCollider>());
@@ -28,7 +35,7 @@ void UINoticeSlot::OnCreate() {
 void UINoticeSlot::UpdateUI(const NOTICE_DATA& _data) {
     m_Data = _data;
     Show();
-    std::string infoPath = UINotice::GetNoticeLocalPath(_data.IMAGE_PATH);
+    std::string infoPath = CachePath(_data.IMAGE_PATH);
     if (!infoPath.empty() && FileUtil::Exists(infoPath) && LoadFromCache(infoPath)) return;
     if (_data.IMAGE_PATH.empty()) return;
     auto packet = std::make_unique<DownloadFilePacket>(
@@ -65,7 +72,7 @@ void UINoticeSlot::ResDownload(const std::string& error, const std::vector<uint8
     std::shared_ptr<Texture> texture = Texture::FromPNG(bytes, m_Data.IMAGE_PATH);
     if (!texture) return;
     UseTexture(texture);
-    std::string infoPath = UINotice::GetNoticeLocalPath(m_Data.IMAGE_PATH);
+    std::string infoPath = CachePath(m_Data.IMAGE_PATH);
     if (!infoPath.empty()) SaveCache(infoPath, *texture);
 }
 
@@ -97,7 +104,7 @@ void UINoticeSlot::UseTexture(std::shared_ptr<Texture> texture) {
         c->center = {0, -h / 2, 0};
     }
     m_bLoaded = true;
-    GameManager::Instance()->Notify<UINotice>(UINotice::kNOTIFY::UpdateHeight);
+    if (OnLoaded) OnLoaded();
 }
 
 float UINoticeSlot::Height() const {

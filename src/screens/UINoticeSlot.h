@@ -2,7 +2,9 @@
 #include "core/ZpObject.h"
 #include "shared/SERVER_DATA.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class BoxCollider;
 class Texture;
@@ -13,8 +15,14 @@ class UITexture;
 class UINoticeSlot : public ZpObject {
     NM_TYPE(UINoticeSlot)
 public:
+    // The cache's information file for a picture address; empty when the address names no file.
+    // The picture itself is this path followed by "_IMAGE".
+    static std::string CachePath(const std::string& _imagePath);
+
     void OnCreate() override;
     void UpdateUI(const NOTICE_DATA& _data);
+    // Called once the picture is shown (the list lays its slots out again).
+    std::function<void()> OnLoaded;
     void OnBtn();
 
     const NOTICE_DATA& GetData() const { return m_Data; }

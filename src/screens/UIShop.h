@@ -22,7 +22,7 @@ public:
     static constexpr int kTEXT_PURCHASE_MAIL = 46602;
 
     // What the promotion manager supplies; without it no promotion is listed or rewarded.
-    // Filled from CrossPromotionManager at start-up (Initialization).
+    // Filled from CrossPromotionManager by the composition root (app/CompositionRoot.cpp).
     struct Hooks {
         // Promotions not yet rewarded whose app is not installed, in table order.
         std::function<std::vector<BASE_AD_DATA>()> availablePromotions;

@@ -13,7 +13,7 @@
 #include "net/NetworkManager.h"
 #include "screens/MailText.h"
 #include "screens/UISideStory.h"
-#include "screens/UISideStorySlot.h"
+#include "screens/SideStoryText.h"
 #include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UISideStoryPopup);
@@ -51,9 +51,9 @@ void UISideStoryPopup::UpdateCommonUI(const DIRECTION_SEQ_DATA& data) {
     m_Data = data;
     const TextManager* tm = TextManager::Instance();
     if (UILabel* l = m_LabelOfNo.Get())
-        l->SetText(MailText::Format(tm->GetBundleText(623102), {UISideStorySlot::SceneNumberText(data.SCEN_NUMBER)}));
-    if (UILabel* l = m_LabelOfTitle.Get()) l->SetText(tm->GetBundleText(UISideStorySlot::TextCode("6310", data.SCEN_NUMBER)));
-    if (UILabel* l = m_LabelOfDesc.Get()) l->SetText(tm->GetBundleText(UISideStorySlot::TextCode("6320", data.SCEN_NUMBER)));
+        l->SetText(MailText::Format(tm->GetBundleText(623102), {SideStoryText::SceneNumber(data.SCEN_NUMBER)}));
+    if (UILabel* l = m_LabelOfTitle.Get()) l->SetText(tm->GetBundleText(SideStoryText::Code("6310", data.SCEN_NUMBER)));
+    if (UILabel* l = m_LabelOfDesc.Get()) l->SetText(tm->GetBundleText(SideStoryText::Code("6320", data.SCEN_NUMBER)));
     if (UISprite* s = m_SpriteOfThumbnail.Get()) {
         s->atlas = ResourceManager::Instance()->LoadBundleAtlas(kBUNDLE::Atlas, "Atlas/SideStory", ".prefab");
         s->spriteName = data.DIRECTION_FILE;

@@ -12,6 +12,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "screens/MailText.h"
+#include "screens/SideStoryText.h"
 #include "screens/UISideStoryPopup.h"
 #include "story/ScriptManager.h"
 
@@ -33,16 +34,6 @@ bool UISideStorySlot::IsUnlocked(const DIRECTION_SEQ_DATA& data) {
     }
 }
 
-std::string UISideStorySlot::SceneNumberText(int scenNumber) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", scenNumber);
-    return text;
-}
-
-int UISideStorySlot::TextCode(const char* prefix, int scenNumber) {
-    return std::atoi((prefix + SceneNumberText(scenNumber)).c_str());
-}
-
 void UISideStorySlot::OnCreate() {
     Node* n = GetNode();
     m_RootOfLock = Ref<Node>(n->Find("Lock"));
@@ -58,14 +49,14 @@ void UISideStorySlot::UpdateUI(const DIRECTION_SEQ_DATA& data) {
     if (Node* r = m_RootOfUnlock.Get()) r->SetActive(false);
     m_Data = data;
     const TextManager* tm = TextManager::Instance();
-    if (UILabel* l = m_LabelOfNo.Get()) l->SetText(MailText::Format(tm->GetBundleText(623102), {SceneNumberText(data.SCEN_NUMBER)}));
+    if (UILabel* l = m_LabelOfNo.Get()) l->SetText(MailText::Format(tm->GetBundleText(623102), {SideStoryText::SceneNumber(data.SCEN_NUMBER)}));
     bool bought = DataManager::Instance()->HasSideStory(data.INDEX);
     std::string name;
     if (bought) {
-        name = tm->GetBundleText(TextCode("6310", data.SCEN_NUMBER));
+        name = tm->GetBundleText(SideStoryText::Code("6310", data.SCEN_NUMBER));
         m_ButtonCallback = [this] { OnBtnPlayPopup(); };
     } else if (IsUnlocked(data)) {
-        name = tm->GetBundleText(TextCode("6310", data.SCEN_NUMBER));
+        name = tm->GetBundleText(SideStoryText::Code("6310", data.SCEN_NUMBER));
         if (Node* r = m_RootOfUnlock.Get()) r->SetActive(true);
         m_ButtonCallback = [this] { OnBtnAvailableForPurchase(); };
     } else {

@@ -18,10 +18,6 @@ public:
 
     // Whether the story's unlock condition holds; a kind outside 1 to 7 never does.
     static bool IsUnlocked(const DIRECTION_SEQ_DATA& data);
-    // SCEN_NUMBER in at least two digits, as the text codes and the number label take it.
-    static std::string SceneNumberText(int scenNumber);
-    // "6310NN" and friends: the text code `prefix` followed by the two-digit number.
-    static int TextCode(const char* prefix, int scenNumber);
 
     void OnCreate() override;
     void UpdateUI(const DIRECTION_SEQ_DATA& data);

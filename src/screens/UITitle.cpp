@@ -16,8 +16,6 @@
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
 #include "story/ScriptManager.h"
-#include "story/UICredit.h"
-#include "story/UIEndingSelector.h"
 
 NM_REGISTER_COMPONENT(UITitle);
 
@@ -25,22 +23,6 @@ namespace {
 constexpr int kTEXT_ACCOUNT_LOST = 40301, kTEXT_NEW_START = 40302, kTEXT_SIGN_IN = 40303;
 
 UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
-
-// The story folder cannot name analytics; it reports through these.
-void InstallStoryAnalytics() {
-    ScriptManager::Hooks& h = ScriptManager::GetHooks();
-    h.storyStart = [](int dir) { AnalyticsManager::Instance()->StoryStart(dir); };
-    h.storyEnd = [](int dir) { AnalyticsManager::Instance()->StoryEnd(dir); };
-    h.storyEscape = [](int dir, int line) { AnalyticsManager::Instance()->StoryEscape(dir, line); };
-    h.adBadEnding = [](int dir, int line) { AnalyticsManager::Instance()->AdBadEnding(dir, line); };
-    h.selectAnalytics = [](const std::string& kind, int dir, int line, int select) {
-        AnalyticsManager* a = AnalyticsManager::Instance();
-        if (kind == "SelectImgPurchase") a->SelectImgPurchase(dir, line, select);
-        else if (kind == "SelectImgChoice") a->SelectImgChoice(dir, line, select);
-        else if (kind == "SelectNormalPurchase") a->SelectNormalPurchase(dir, line, select);
-        else a->SelectNormalChoice(dir, line, select);
-    };
-}
 }  // namespace
 
 void UITitle::Initialization() {
@@ -129,9 +111,6 @@ void UITitle::OnSignInNewStartYes() {
 }
 
 void UITitle::ResSignInSuccess() {
-    InstallStoryAnalytics();
-    UIEndingSelector::InstallHook();
-    UICredit::InstallHook();
     ScriptManager::Instance()->Initialization();
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     AnalyticsManager::Instance()->Initialization(uuid);

@@ -1,36 +1,26 @@
 #include "story/ScriptManager.h"
 
 #include "core/GameManager.h"
-#include "core/PoolManager.h"
 #include "core/SoundManager.h"
-#include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UIEntryPopup.h"
-#include "core/UIFade.h"
-#include "core/UIToast.h"
-#include "core/UtilManager.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/meta/RecordJson.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/Camera.h"
-#include "net/DownloadManager.h"
-#include "net/NetworkManager.h"
+#include "story/ResumeLine.h"
+#include "story/StoryCover.h"
+#include "story/StoryEnd.h"
 #include "story/UIBackground.h"
-#include "story/UIBadEndCard.h"
 #include "story/UICharacter.h"
 #include "story/UICutScene.h"
 #include "story/UIScript.h"
-#include "story/UIScriptLog.h"
 #include "story/UIScriptOption.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <set>
 #include <utility>
 
 NM_REGISTER_COMPONENT(ScriptManager);
@@ -38,36 +28,7 @@ NM_REGISTER_COMPONENT(ScriptManager);
 namespace {
 constexpr const char* kWhere = "ScriptManager";
 constexpr int kTEXT_STORY_FILE_FAULT = 40076;  // local text: the story cannot be read
-constexpr int kTEXT_BAD_ENDING = 51018, kTEXT_BAD_ENDING_NO_AD = 51026, kTEXT_BAD_ENDING_RETRY = 51027,
-              kTEXT_VIDEO_NOT_LOADED = 51022;
-
-// A table of the Scripts package; nullopt when the file is missing or is not a JSON array.
-template <class T>
-std::optional<std::vector<T>> LoadTable(const std::string& folder, const std::string& file) {
-    std::string path = folder + "/" + file + ".json";
-    auto text = UtilManager::Instance()->LoadBundleText(kBUNDLE::Scripts, path);
-    if (!text) {
-        Log::Error(kWhere, "missing story file " + path);
-        return std::nullopt;
-    }
-    Json j = Json::parse(text->begin(), text->end(), nullptr, false);
-    if (j.is_discarded() || !j.is_array()) {
-        Log::Error(kWhere, "story file " + path + " is not a JSON array");
-        return std::nullopt;
-    }
-    std::vector<T> list;
-    nm_json::ReadJson(j, list);
-    return list;
-}
-
-template <class T>
-std::vector<T> LoadTableOrEmpty(const std::string& folder, const std::string& file) {
-    return LoadTable<T>(folder, file).value_or(std::vector<T>{});
-}
-
-bool IsEndingType(int type) { return ScriptManager::IsEnding(type); }
-// Side stories share the direction table but are played only from their own screen.
-bool IsSideStoryRow(const DIRECTION_SEQ_DATA& d) { return d.TYPE == static_cast<int>(ScriptManager::kTYPE::SideStory); }
+static_assert(static_cast<int>(ScriptManager::kTYPE::SideStory) == StoryTables::kSIDE_STORY);
 }  // namespace
 
 ScriptManager::Hooks& ScriptManager::GetHooks() {
@@ -83,10 +44,8 @@ void ScriptManager::Initialization() {
         if (ScriptManager* me = self.Get()) me->OnChangeTopLayer(top);
     });
     if (Node* cam = Engine::Get().FindWithTag(EnumName(kTAG::MainCamera))) m_Camera = Ref<Camera>(cam->GetComponent<Camera>());
-    m_ListOfDirectionSeq = LoadTableOrEmpty<DIRECTION_SEQ_DATA>("Scripts", "DIRECTION_SEQ");
-    m_ListOfEndingSeq = LoadTableOrEmpty<ENDING_SEQ_DATA>("Scripts", "ENDING_SEQ");
-    m_ListOfBadEnding = LoadTableOrEmpty<BAD_ENDING_DATA>("Scripts", "BAD_ENDING");
-    SetSelectData(LoadTableOrEmpty<SELECT_DATA>("Scripts", "SELECT"));
+    m_Tables.Load();
+    SetSelectData(StoryTables::LoadTable<SELECT_DATA>("Scripts", "SELECT").value_or(std::vector<SELECT_DATA>{}));
     OnBackgroundEvent<UIBackground>(Constants::kPREFAB_UI_BACKGROUND, false);
     OnCharacterEvent<UICharacter>(Constants::kPREFAB_UI_CHARACTER, true);
     OnCutScene<UICutScene>(Constants::kPREFAB_UI_CUT_SCENE, false);
@@ -101,22 +60,18 @@ void ScriptManager::Initialization() {
     }
     Hide();
     DataManager::Instance()->SetStoryQueries(this);
-    NetworkManager::Hooks& net = NetworkManager::GetHooks();
-    net.storyType = [] { return HasInstance() ? static_cast<int>(Instance()->m_Type) : 0; };
-    net.badEndingCount = [] { return HasInstance() ? Instance()->GetBadEndingCount() : 0; };
-    net.destroyStoryDirector = [] {
-        if (!HasInstance()) return;
-        ScriptManager* me = Instance();
-        me->DisposeObject();
-        Engine::Get().Destroy(me->GetNode());
-    };
+}
+
+void ScriptManager::DestroyDirector() {
+    if (!HasInstance()) return;
+    ScriptManager* me = Instance();
+    me->DisposeObject();
+    Engine::Get().Destroy(me->GetNode());
 }
 
 void ScriptManager::SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings,
                               std::vector<BAD_ENDING_DATA> badEndings) {
-    m_ListOfDirectionSeq = std::move(directions);
-    m_ListOfEndingSeq = std::move(endings);
-    m_ListOfBadEnding = std::move(badEndings);
+    m_Tables.Set(std::move(directions), std::move(endings), std::move(badEndings));
 }
 
 void ScriptManager::OnDestroy() {
@@ -137,17 +92,9 @@ void ScriptManager::Notify(const EnumValue& value) {
     else if (value.name == "Reset") Reset();
 }
 
-FOLLOWING_DATA& ScriptManager::StoryRecord() {
-    // A replay is a rerun of an ending already had: what it records stays in its own scratch
-    // record, so the place in the story and the round are untouched.
-    if (m_bReplay) return m_ReplayRecord;
-    USER_DATA& u = DataManager::Instance()->MutableUserData();
-    return m_Type == kTYPE::SideStory ? u.SIDE_FOLLOWING : u.FOLLOWING;
-}
-
 bool ScriptManager::PrepareData(const BASE_DIRECTION_SEQ_DATA& _data) {
-    auto episode = LoadTable<EPISODE_DATA>("Scripts", _data.DIRECTION_FILE);
-    auto script = LoadTable<VN_SCRIPT_DATA>("Scripts/Korean", _data.SCRIPT_FILE);
+    auto episode = StoryTables::LoadTable<EPISODE_DATA>("Scripts", _data.DIRECTION_FILE);
+    auto script = StoryTables::LoadTable<VN_SCRIPT_DATA>("Scripts/Korean", _data.SCRIPT_FILE);
     if (!episode || !script) return false;
     m_CurrentDirectionSeqData = _data;
     m_Type = static_cast<kTYPE>(_data.TYPE);
@@ -171,7 +118,7 @@ void ScriptManager::ShowContentFault() {
         if (ScriptManager* me = self.Get()) {
             if (auto& hide = GetHooks().hideBanner) hide();
             me->ReleaseFocus();
-            me->m_bReplay = false;
+            me->m_Progress.EndReplay();
             me->Reset();
         }
     };
@@ -211,20 +158,7 @@ void ScriptManager::PlayGame(bool _linkStory, int _index) {
 bool ScriptManager::PlayFollowingStory() {
     const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
     if (f.INDEX == 0) return false;
-    const BASE_DIRECTION_SEQ_DATA* row = nullptr;
-    if (IsEndingType(f.TYPE)) {
-        for (const auto& e : m_ListOfEndingSeq)
-            if (e.INDEX == f.INDEX) {
-                row = &e;
-                break;
-            }
-    } else {
-        for (const auto& d : m_ListOfDirectionSeq)
-            if (d.INDEX == f.INDEX) {
-                row = &d;
-                break;
-            }
-    }
+    const BASE_DIRECTION_SEQ_DATA* row = m_Tables.FindSaved(f);
     if (!row) {
         Log::Error(kWhere, "saved direction " + std::to_string(f.INDEX) + " is not in the tables");
         ShowContentFault();
@@ -235,42 +169,15 @@ bool ScriptManager::PlayFollowingStory() {
 }
 
 bool ScriptManager::PlayMainStory() {
-    DataManager* dm = DataManager::Instance();
-    int mainIndex = dm->UserData().ROUND.MAIN_INDEX;
-    const DIRECTION_SEQ_DATA* chosen = nullptr;
-    for (const auto& d : m_ListOfDirectionSeq) {
-        if (d.SCEN_NUMBER != mainIndex || IsSideStoryRow(d)) continue;
-        if (d.NEED_TYPE == static_cast<int>(kNEED_TYPE::None)) {
-            if (!chosen) chosen = &d;
-            continue;
-        }
-        bool holds = false;
-        switch (d.NEED_TYPE) {
-            case 1:
-            case 2: holds = dm->HasRoundCompleteStory(d.NEED_INDEX); break;
-            case 3: holds = dm->HasRoundCutScene(d.NEED_INDEX); break;
-            case 4: holds = dm->HasRoundSelect(d.NEED_INDEX); break;
-            default: break;
-        }
-        if (holds) chosen = &d;
-    }
+    const DIRECTION_SEQ_DATA* chosen = m_Tables.MainStoryFor(DataManager::Instance()->UserData().ROUND.MAIN_INDEX);
     if (!chosen) return false;
     BASE_DIRECTION_SEQ_DATA copy = *chosen;
     return PrepareAndPlay(copy, 0);
 }
 
 const ENDING_SEQ_DATA* ScriptManager::FindEndingFor(std::initializer_list<kTYPE> _types) const {
-    DataManager* dm = DataManager::Instance();
-    for (kTYPE type : _types) {
-        const ENDING_SEQ_DATA* best = nullptr;
-        for (const auto& e : m_ListOfEndingSeq) {
-            if (e.TYPE != static_cast<int>(type) || !dm->HasRoundCompleteStory(e.RESULT_INDEX)) continue;
-            bool all = true;
-            for (const auto& need : e.NEED_INDEX) all = all && dm->HasRoundSelect(need.INDEX);
-            if (all && (!best || e.NEED_INDEX.size() > best->NEED_INDEX.size())) best = &e;
-        }
-        if (best) return best;
-    }
+    for (kTYPE type : _types)
+        if (const ENDING_SEQ_DATA* e = m_Tables.EarnedEnding(static_cast<int>(type))) return e;
     return nullptr;
 }
 
@@ -298,12 +205,7 @@ bool ScriptManager::PlayEnding() {
 }
 
 bool ScriptManager::PlaySideStory(int _index) {
-    const DIRECTION_SEQ_DATA* row = nullptr;
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.INDEX == _index) {
-            row = &d;
-            break;
-        }
+    const DIRECTION_SEQ_DATA* row = m_Tables.FindDirection(_index);
     if (!row) return false;
     BASE_DIRECTION_SEQ_DATA copy = *row;
     if (!PrepareData(copy)) {
@@ -327,33 +229,30 @@ bool ScriptManager::PlaySideStory(int _index) {
 }
 
 bool ScriptManager::EndingReplay(int _index) {
-    for (const auto& e : m_ListOfEndingSeq)
-        if (e.INDEX == _index) {
-            m_bReplay = true;
-            m_ReplayRecord = FOLLOWING_DATA{};
-            BASE_DIRECTION_SEQ_DATA copy = e;
-            return PrepareAndPlay(copy, 0);
-        }
-    return false;
+    const ENDING_SEQ_DATA* e = m_Tables.FindEndingRow(_index);
+    if (!e) return false;
+    m_Progress.BeginReplay();
+    BASE_DIRECTION_SEQ_DATA copy = *e;
+    return PrepareAndPlay(copy, 0);
 }
 
 void ScriptManager::PlayDirection(int _index) {
     DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = 0;
     AddCompleteStory(GetCurrentDirectionIndex());
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.INDEX == _index) {
-            BASE_DIRECTION_SEQ_DATA copy = d;
-            if (!PrepareData(copy)) break;
+    if (const DIRECTION_SEQ_DATA* d = m_Tables.FindDirection(_index)) {
+        BASE_DIRECTION_SEQ_DATA copy = *d;
+        if (PrepareData(copy)) {
             PlayGame(true, 0);
             return;
         }
+    }
     Log::Error(kWhere, "direction " + std::to_string(_index) + " to follow cannot be played");
     ShowContentFault();
 }
 
 void ScriptManager::AddSelect(int _index) {
     m_nFatalSelect = 0;
-    StoryRecord().SELECT.push_back(_index);
+    m_Progress.AddSelect(_index, m_Type == kTYPE::SideStory);
 }
 
 void ScriptManager::SelectIndex(int _moveIndex, int _dirIndex) {
@@ -377,35 +276,12 @@ void ScriptManager::SelectNormalPurchaseAnalytics(int selectCode) { SelectAnalyt
 void ScriptManager::SelectNormalChoiceAnalytics(int selectCode) { SelectAnalytics("SelectNormalChoice", selectCode); }
 
 void ScriptManager::SaveFollowingData(std::function<void()> _callback) {
-    // A replay has no place of its own to keep, and the player's saved place is another story.
-    if (m_bReplay) {
-        if (_callback) _callback();
-        return;
-    }
-    FOLLOWING_DATA& rec = StoryRecord();
-    if (m_CurrentDirectionSeqData) {
-        rec.INDEX = m_CurrentDirectionSeqData->INDEX;
-        rec.TYPE = m_CurrentDirectionSeqData->TYPE;
-    }
-    rec.SCRIPT_INDEX = m_nIndex;
-    NetworkManager::Instance()->ReqSaveStoryData(rec, std::move(_callback));
+    m_Progress.Save(CurrentDirection(), m_nIndex, m_Type == kTYPE::SideStory, std::move(_callback));
 }
 
-void ScriptManager::AddCompleteStory(int _index) {
-    auto& list = StoryRecord().COMPLETE_STORY;
-    if (std::find(list.begin(), list.end(), _index) == list.end()) list.push_back(_index);
-}
-
-void ScriptManager::AddBadEnding(int _badIndex, int _scriptIndex) {
-    if (m_bReplay) return;
-    FOLLOWING_DATA& f = DataManager::Instance()->MutableUserData().FOLLOWING;
-    f.BAD_INDEX = _badIndex;
-    f.BAD_SCRIPT_INDEX = _scriptIndex;
-}
-
-void ScriptManager::SetNextDirectionIndex(int _dirIndex) {
-    if (_dirIndex != 0 && !m_bReplay) DataManager::Instance()->MutableUserData().FOLLOWING.NEXT_DIR_INDEX = _dirIndex;
-}
+void ScriptManager::AddCompleteStory(int _index) { m_Progress.AddCompleteStory(_index, m_Type == kTYPE::SideStory); }
+void ScriptManager::AddBadEnding(int _badIndex, int _scriptIndex) { m_Progress.AddBadEnding(_badIndex, _scriptIndex); }
+void ScriptManager::SetNextDirectionIndex(int _dirIndex) { m_Progress.SetNextDirectionIndex(_dirIndex); }
 
 void ScriptManager::Reset() {
     m_bFinishing = false;
@@ -472,36 +348,11 @@ void ScriptManager::OnChangedAuto() {
 }
 
 void ScriptManager::UpdateApplicationFocus(bool _active) {
-    if (!_active && !m_bReplay && m_State != kSTATE::None) SaveFollowingData(nullptr);
+    if (!_active && !IsReplay() && m_State != kSTATE::None) SaveFollowingData(nullptr);
 }
 
 void ScriptManager::CheckFollowingData(const EPISODE_DATA& _srcData, FollowingLine<EPISODE_DATA>& _dstData) {
-    EPISODE_DATA& acc = _dstData.line;
-    if (!_dstData.hasCutScene) {
-        acc.CUT_SCENE = VN_CUTSCENE_DATA{};
-        _dstData.hasCutScene = true;
-    }
-    if (!_srcData.BGM.empty()) acc.BGM = _srcData.BGM;
-    if (!_srcData.BG.BG_IMG.empty()) {
-        acc.BG = _srcData.BG;
-        _dstData.hasBG = true;
-    }
-    // As the cut-scene layer plays it: a line without a cut scene takes down one marked for
-    // removal and keeps any other; a line with one shows its picture (a new one replaces the
-    // standing one) at its place, with its own removal mark.
-    const VN_CUTSCENE_DATA& cut = _srcData.CUT_SCENE;
-    if (cut.IsEmpty()) {
-        if (acc.CUT_SCENE.CUT_CHECK == 1) acc.CUT_SCENE.Clear();
-    } else {
-        if (cut.CUT_NAME != 0) acc.CUT_SCENE.CUT_NAME = cut.CUT_NAME;
-        acc.CUT_SCENE.CUT_X = cut.CUT_X;
-        acc.CUT_SCENE.CUT_Y = cut.CUT_Y;
-        acc.CUT_SCENE.CUT_CHECK = cut.CUT_CHECK;
-    }
-    acc.TEXT = _srcData.TEXT;
-    acc.CHARACTER = _srcData.CHARACTER;
-    acc.SELECT_CODE = _srcData.SELECT_CODE;
-    _dstData.hasText = _dstData.hasCharacter = true;
+    ResumeLine::Fold(_srcData, _dstData);
     if (_srcData.INDEX != m_nIndex) AddLog(_srcData.CHARACTER.CHAR_CODE, GetScript(_srcData.INDEX));
 }
 
@@ -516,219 +367,22 @@ int ScriptManager::ChosenLabel(int _selectCode) const {
 
 // ---- the end of a story ----
 
-bool ScriptManager::IsFinishPending() const {
-    if (!m_bFinishing) return false;
-    DownloadManager* dm = DownloadManager::Instance();
-    if (dm->QueueCount() > 0 || dm->IsDownloading()) return true;
-    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
-    return popup && popup->GetNode()->ActiveSelf();
-}
-
-void ScriptManager::FinishEpisode(bool _giveUp) {
-    // The player reports the end on every touch (every frame in auto mode) until the story
-    // closes; the end is handled once while its request or popup is open. After a refused
-    // request and its error popup, the next touch tries again.
-    if (IsFinishPending()) return;
-    m_bFinishing = true;
-    if (m_bReplay) {
-        DisposeUI();
-        return;
-    }
-    Ref<ScriptManager> self(this);
-    if (_giveUp) {
-        int dir = GetCurrentDirectionIndex(), line = m_nIndex;
-        SaveFollowingData([self, dir, line] {
-            if (auto& escape = GetHooks().storyEscape) escape(dir, line);
-            if (ScriptManager* me = self.Get()) me->DisposeUI();
-        });
-        return;
-    }
-    const FOLLOWING_DATA& f = DataManager::Instance()->UserData().FOLLOWING;
-    if (f.NEXT_DIR_INDEX != 0) {
-        if (auto& end = GetHooks().storyEnd) end(GetCurrentDirectionIndex());
-        PlayDirection(f.NEXT_DIR_INDEX);
-        return;
-    }
-    if (f.BAD_INDEX != 0) {
-        ShowBadEndCard();
-        return;
-    }
-    if (!m_CurrentDirectionSeqData) {
-        DisposeUI();
-        return;
-    }
-    AddCompleteStory(m_CurrentDirectionSeqData->INDEX);
-    auto end = [self] {
-        if (ScriptManager* me = self.Get()) me->EndStory();
-    };
-    NetworkManager* net = NetworkManager::Instance();
-    if (IsEnding(static_cast<int>(m_Type))) net->ReqResetMainStory(static_cast<int>(m_Type), end);
-    else if (m_Type == kTYPE::SideStory) net->ReqFinishSideStory(m_CurrentDirectionSeqData->INDEX, end);
-    else net->ReqFinishStory(m_CurrentDirectionSeqData->NEXT_SCEN_NUMBER, end);
-}
+void ScriptManager::FinishEpisode(bool _giveUp) { StoryEnd::Finish(*this, _giveUp); }
 
 void ScriptManager::EndStory() {
     if (auto& end = GetHooks().storyEnd) end(GetCurrentDirectionIndex());
     DisposeUI();
 }
 
-void ScriptManager::ShowBadEndCard() {
-    // The ending's title is the case file's name for its scene ("6233" and the scene number).
-    std::string title;
-    if (auto scene = FindBadEndingScene(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "6233%02d", *scene);
-        title = TextManager::Instance()->GetBundleText(std::atoi(code));
-    }
-    Ref<ScriptManager> self(this);
-    GameManager::Instance()->Push<UIBadEndCard>(
-        [self, title](UIBadEndCard* card) {
-            if (!card) {
-                if (ScriptManager* me = self.Get()) me->ShowBadEndingPopup();
-                return;
-            }
-            card->UpdateUI(title, [self] {
-                if (ScriptManager* me = self.Get()) me->ShowBadEndingPopup();
-            });
-        },
-        UIBadEndCard::kPREFAB);
-}
+void ScriptManager::DisposeUI() { StoryEnd::Dispose(*this); }
 
-void ScriptManager::ShowBadEndingPopup() {
-    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
-    Ref<ScriptManager> self(this);
-    auto cancel = [self] {
-        if (ScriptManager* me = self.Get()) me->CancelBadEnding();
-    };
-    if (!popup) {
-        Log::Error(kWhere, "no common popup for the bad ending");
-        cancel();
-        return;
-    }
-    if (DataManager::Instance()->HasItem(Constants::kITEM_REMOVE_AD, 1, false)) {
-        popup->UpdateUI(kTEXT_BAD_ENDING_NO_AD, true);
-        popup->UpdateYesButton(kTEXT_BAD_ENDING_RETRY, true, [self] {
-            if (ScriptManager* me = self.Get()) me->RetryBadEnding();
-        });
-    } else {
-        popup->UpdateUI(kTEXT_BAD_ENDING, true);
-        popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self] {
-            ScriptManager* me = self.Get();
-            if (!me) return;
-            auto result = [self](kVIDEO_RESULT r) {
-                ScriptManager* me = self.Get();
-                if (!me) return;
-                if (r == kVIDEO_RESULT::Rewarded) {
-                    if (auto& ad = GetHooks().adBadEnding) ad(me->GetCurrentDirectionIndex(), me->m_nIndex);
-                    me->RetryBadEnding();
-                    return;
-                }
-                if (r == kVIDEO_RESULT::NotLoaded)
-                    if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
-                me->ShowBadEndingPopup();
-            };
-            if (auto& video = GetHooks().showRewardedVideo) video(kAD::BadEnding, result);
-            else result(kVIDEO_RESULT::NotLoaded);
-        });
-    }
-    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, cancel);
-    popup->SetIgnoreBackgroundTouch(true);
-}
-
-std::vector<int> ScriptManager::RecordedAnswers(const std::function<bool(int selectCode)>& _group) const {
-    std::vector<int> answers;
-    for (int index : DataManager::Instance()->UserData().FOLLOWING.SELECT)
-        for (const auto& row : m_ListOfSelectData)
-            if (row.SELECT_INDEX == index && _group(row.SELECT_CODE) && std::find(answers.begin(), answers.end(), index) == answers.end())
-                answers.push_back(index);
-    return answers;
-}
-
-void ScriptManager::TakeBackBadEnding(std::vector<int> _answers, std::function<void()> _then) {
-    Ref<ScriptManager> self(this);
-    NetworkManager::Instance()->ReqBadEnding(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX, [self, _answers, _then] {
-        auto& selects = DataManager::Instance()->MutableUserData().FOLLOWING.SELECT;
-        std::erase_if(selects, [&](int index) { return std::find(_answers.begin(), _answers.end(), index) != _answers.end(); });
-        if (self.Get() && _then) _then();
-    }, _answers);
-}
-
-void ScriptManager::RetryBadEnding() {
-    int line = DataManager::Instance()->UserData().FOLLOWING.BAD_SCRIPT_INDEX;
-    // The reader goes back to the choice: the answer that led here is no longer taken, and it
-    // is marked when the choice is offered again.
-    const EPISODE_DATA* at = GetEpisodeData(line);
-    const int code = at ? at->SELECT_CODE : 0;
-    std::vector<int> fatal = RecordedAnswers([code](int c) { return code != 0 && c == code; });
-    m_nFatalSelect = fatal.empty() ? 0 : fatal.back();
-    Ref<ScriptManager> self(this);
-    TakeBackBadEnding(std::move(fatal), [self, line] {
-        if (ScriptManager* me = self.Get()) {
-            me->ClearLogs();
-            me->PlayGame(false, line);
-        }
-    });
-}
-
-void ScriptManager::CancelBadEnding() {
-    // The episode starts over: every answer given in it is open again.
-    std::set<int> codes;
-    for (const auto& [index, line] : m_DicOfEpisodeData)
-        if (line.SELECT_CODE != 0) codes.insert(line.SELECT_CODE);
-    Ref<ScriptManager> self(this);
-    TakeBackBadEnding(RecordedAnswers([&codes](int c) { return codes.count(c) > 0; }), [self] {
-        if (ScriptManager* me = self.Get()) me->PlayGame(false, 0);
-    });
-}
-
-void ScriptManager::DisposeUI() {
-    m_bFinishing = false;
-    m_nFatalSelect = 0;
-    if (auto& hide = GetHooks().hideBanner) hide();
-    ClearLogs();
-    DisposeState();
-    ReleaseFocus();
-    Ref<ScriptManager> self(this);
-    GameManager::Instance()->Push<UIFade>(Constants::kPREFAB_UI_FADE, [self] {
-        ScriptManager* me = self.Get();
-        if (!me) return;
-        me->Hide();
-        GameManager::Instance()->Pop<UIScriptOption>();
-        bool credits = !me->m_bReplay && (me->m_Type == kTYPE::HiddenEnding || me->m_Type == kTYPE::HappyEnding) &&
-                       GetHooks().showCredit && me->m_CurrentDirectionSeqData;
-        int scen = me->m_CurrentDirectionSeqData ? me->m_CurrentDirectionSeqData->SCEN_NUMBER : 0;
-        me->m_CurrentDirectionSeqData.reset();
-        me->m_bReplay = false;
-        if (credits) GetHooks().showCredit(scen);
-        else me->ShowInterstitialAd([self] {
-            if (ScriptManager* m = self.Get()) m->ShowLobby();
-        });
-    });
-}
-
-void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) {
-    DataManager* dm = DataManager::Instance();
-    int min = dm->GetValue(Constants::kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER);
-    int rate = dm->GetValue(Constants::kIVALUE_INTERSTITIAL_AD_RATE);
-    auto& show = GetHooks().showInterstitial;
-    if (min < dm->UserData().ROUND.MAIN_INDEX && UtilManager::Instance()->CheckRate(rate) && show && show(_continuation)) return;
-    if (_continuation) _continuation();
-}
+void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) { StoryEnd::ShowInterstitialAd(std::move(_continuation)); }
 
 // ---- queries ----
 
 bool ScriptManager::IsCovered() const {
-    if (auto& ad = GetHooks().fullScreenAdShowing; ad && ad()) return true;
-    ZpLayer* top = GameManager::HasInstance() ? GameManager::Instance()->GetTopLayer() : nullptr;
-    if (!top) return false;
-    if (dynamic_cast<UIBasePopup*>(top)) return true;
-    // The story's own screens; any other screen on top (the shop, the settings, the log, an
-    // interstitial, whatever a screen opens from there) covers it.
-    static const std::set<std::string_view> kStoryScreens = {
-        UIBackground::StaticTypeName(), UICharacter::StaticTypeName(), UICutScene::StaticTypeName(),
-        UIScript::StaticTypeName(),     UIScriptOption::StaticTypeName(), "UISelect", "UISelectTimer", "UIInputNickName",
-        UIEntryPopup::StaticTypeName(), UIFade::StaticTypeName()};
-    return kStoryScreens.count(top->GetTypeName()) == 0;
+    auto& ad = GetHooks().fullScreenAdShowing;
+    return StoryCover::IsCovered(ad && ad());
 }
 
 void ScriptManager::OnChangeTopLayer(ZpLayer*) {
@@ -749,50 +403,6 @@ void ScriptManager::Update(float dt) {
     VNScriptManager::Update(dt);
 }
 
-std::vector<DIRECTION_SEQ_DATA> ScriptManager::SideStorySeqList() const {
-    std::vector<DIRECTION_SEQ_DATA> list;
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.TYPE == static_cast<int>(kTYPE::SideStory)) list.push_back(d);
-    return list;
-}
-
-int ScriptManager::GetStoryType(int _index) const {
-    if (_index == 0) return 1;
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.SCEN_NUMBER == _index && !IsSideStoryRow(d)) return 2;
-    return 0;
-}
-
-int ScriptManager::GetMainStoryNum() const {
-    int mainIndex = DataManager::Instance()->UserData().ROUND.MAIN_INDEX;
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.SCEN_NUMBER == mainIndex && !IsSideStoryRow(d)) return d.SCEN_NUMBER;
-    Log::WarningOnce("ScriptManager.MainStoryNum", kWhere, "no direction for episode " + std::to_string(mainIndex));
-    return 0;
-}
-
-int ScriptManager::GetBadEndingCount() const {
-    std::set<int> scenes;
-    for (const auto& b : m_ListOfBadEnding) scenes.insert(b.SCEN_NUMBER);
-    return static_cast<int>(scenes.size());
-}
-
-int ScriptManager::GetEndingCount() const {
-    std::set<int> scenes;
-    for (const auto& e : m_ListOfEndingSeq) scenes.insert(e.SCEN_NUMBER);
-    return static_cast<int>(scenes.size()) + GetBadEndingCount();
-}
-
-const ENDING_SEQ_DATA* ScriptManager::GetFirstRecordEnding(int _sceneNumber) const {
-    const ENDING_SEQ_DATA* last = nullptr;
-    for (const auto& e : m_ListOfEndingSeq) {
-        if (e.SCEN_NUMBER != _sceneNumber) continue;
-        if (DataManager::Instance()->HasCompleteStory(e.INDEX)) return &e;
-        last = &e;
-    }
-    return last;
-}
-
 int ScriptManager::GetImageSelectCount() const {
     int n = 0;
     for (const auto& s : m_ListOfSelectData) n += s.IMAGE.empty() ? 0 : 1;
@@ -806,19 +416,6 @@ bool ScriptManager::IsImageSelect(int _index) const {
 }
 
 std::optional<StoryQueries::EndingRow> ScriptManager::FindEnding(int index) const {
-    for (const auto& e : m_ListOfEndingSeq)
-        if (e.INDEX == index) return EndingRow{e.TYPE, e.SCEN_NUMBER};
+    if (const ENDING_SEQ_DATA* e = m_Tables.FindEndingRow(index)) return EndingRow{e->TYPE, e->SCEN_NUMBER};
     return std::nullopt;
-}
-
-std::optional<int> ScriptManager::FindBadEndingScene(int badIndex) const {
-    for (const auto& b : m_ListOfBadEnding)
-        if (b.BAD_INDEX == badIndex) return b.SCEN_NUMBER;
-    return std::nullopt;
-}
-
-bool ScriptManager::IsSideStory(int index) const {
-    for (const auto& d : m_ListOfDirectionSeq)
-        if (d.INDEX == index) return d.TYPE == static_cast<int>(kTYPE::SideStory);
-    return false;
 }

@@ -2,6 +2,8 @@
 #include "data/StoryQueries.h"
 #include "engine/Event.h"
 #include "shared/FOLLOWING_DATA.h"
+#include "story/StoryProgress.h"
+#include "story/StoryTables.h"
 #include "story/VNScriptManager.h"
 #include "story/records/BAD_ENDING_DATA.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
@@ -18,8 +20,9 @@ class Camera;
 class ZpLayer;
 
 // The story director: decides what is played (a saved position, the round's episode, the
-// earned ending), drives the player's hooks, records choices and the bad-ending course in the
-// story record, and closes every story into the credits, an interstitial or the lobby.
+// earned ending), drives the player's hooks and closes every story into the credits, an
+// interstitial or the lobby. The tables and their queries are StoryTables', what it writes of
+// the progress StoryProgress', the bad-ending course BadEndingFlow's.
 class ScriptManager : public VNScriptManager<ScriptManager, EPISODE_DATA, SELECT_DATA>, public StoryQueries {
     NM_TYPE(ScriptManager)
 public:
@@ -31,7 +34,8 @@ public:
     NM_NESTED_ENUM(kVIDEO_RESULT, None, Rewarded, NotLoaded, Cancel)
 
     // What the layers above the story plug in (analytics, advertisements, the ending selector
-    // and the credits). An absent hook is skipped; see each line for what happens then.
+    // and the credits), filled by the composition root (app/CompositionRoot.cpp). An absent
+    // hook is skipped; see each line for what happens then.
     struct Hooks {
         std::function<void(int dirIndex)> storyStart, storyEnd;
         std::function<void(int dirIndex, int line)> storyEscape, adBadEnding;
@@ -53,8 +57,10 @@ public:
     };
     static Hooks& GetHooks();
 
-    // After sign-in: tables, stage layers, the progress queries and the protocol's hooks.
+    // After sign-in: tables, stage layers and the progress queries.
     void Initialization() override;
+    // Signing out: the director goes with the account (NetworkManager's destroyStoryDirector).
+    static void DestroyDirector();
     void Notify(const EnumValue& value) override;
     void OnDestroy() override;
 
@@ -102,30 +108,30 @@ public:
 
     // Queries of the lobby and the case file.
     bool IsPlay() const { return m_State != kSTATE::None; }
-    static bool IsEnding(int _type) { return _type >= 91 && _type <= 94; }
+    static bool IsEnding(int _type) { return StoryTables::IsEnding(_type); }
     bool IsPause() const { return m_bPause; }
     // Something lies over the story (a popup, the settings, the shop, the log, any screen not
     // the story's own, a full-screen advertisement): the story does not advance, no choice
     // timer runs, typing and voice wait.
     bool IsCovered() const;
     void Update(float dt) override;
-    bool IsReplay() const { return m_bReplay; }
+    bool IsReplay() const { return m_Progress.IsReplay(); }
     kTYPE CurrentType() const { return m_Type; }
-    const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_ListOfEndingSeq; }
-    const std::vector<BAD_ENDING_DATA>& BadEndingSeqList() const { return m_ListOfBadEnding; }
-    std::vector<DIRECTION_SEQ_DATA> SideStorySeqList() const;
+    const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_Tables.Endings(); }
+    const std::vector<BAD_ENDING_DATA>& BadEndingSeqList() const { return m_Tables.BadEndings(); }
+    std::vector<DIRECTION_SEQ_DATA> SideStorySeqList() const { return m_Tables.SideStorySeqList(); }
     const BASE_DIRECTION_SEQ_DATA* CurrentDirection() const { return m_CurrentDirectionSeqData ? &*m_CurrentDirectionSeqData : nullptr; }
     int GetCurrentDirectionIndex() const { return m_CurrentDirectionSeqData ? m_CurrentDirectionSeqData->INDEX : 0; }
-    int GetStoryType(int _index) const;
-    int GetMainStoryNum() const;
-    int GetEndingCount() const;
-    int GetBadEndingCount() const;
-    const ENDING_SEQ_DATA* GetFirstRecordEnding(int _sceneNumber) const;
+    int GetStoryType(int _index) const { return m_Tables.GetStoryType(_index); }
+    int GetMainStoryNum() const { return m_Tables.GetMainStoryNum(); }
+    int GetEndingCount() const { return m_Tables.GetEndingCount(); }
+    int GetBadEndingCount() const { return m_Tables.GetBadEndingCount(); }
+    const ENDING_SEQ_DATA* GetFirstRecordEnding(int _sceneNumber) const { return m_Tables.GetFirstRecordEnding(_sceneNumber); }
     int GetImageSelectCount() const;
     bool IsImageSelect(int _index) const override;
     std::optional<EndingRow> FindEnding(int index) const override;
-    std::optional<int> FindBadEndingScene(int badIndex) const override;
-    bool IsSideStory(int index) const override;
+    std::optional<int> FindBadEndingScene(int badIndex) const override { return m_Tables.FindBadEndingScene(badIndex); }
+    bool IsSideStory(int index) const override { return m_Tables.IsSideStory(index); }
     // The choice that led to the bad ending being retried (its SELECT_INDEX), marked when it is
     // offered again; 0 once another choice is made.
     int FatalSelect() const { return m_nFatalSelect; }
@@ -138,36 +144,26 @@ public:
     void SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings, std::vector<BAD_ENDING_DATA> badEndings);
 
 private:
-    FOLLOWING_DATA& StoryRecord();
+    friend class BadEndingFlow;
+    friend class StoryEnd;
+
     // Loads the direction's episode and line-text files; false (and nothing changed) when a
     // file is missing or is not a JSON array.
     bool PrepareData(const BASE_DIRECTION_SEQ_DATA& _data);
     // Prepares and plays from the entry popup, or reports the content fault.
     bool PrepareAndPlay(const BASE_DIRECTION_SEQ_DATA& _data, int _index);
     void ShowContentFault();
-    void ShowBadEndCard();
-    void ShowBadEndingPopup();
-    void RetryBadEnding();
-    // The main story's recorded answers (each once) of the choice groups `_group` accepts.
-    std::vector<int> RecordedAnswers(const std::function<bool(int selectCode)>& _group) const;
-    // Records the bad ending, takes `_answers` out of the story record, then runs `_then`.
-    void TakeBackBadEnding(std::vector<int> _answers, std::function<void()> _then);
-    void CancelBadEnding();
     void OnChangeTopLayer(ZpLayer* top);
     void ApplyCover(bool covered);
     void SelectAnalytics(const char* kind, int selectCode);
     void ReleaseFocus();
-    bool IsFinishPending() const;
 
     bool m_bPause = false;
-    std::vector<DIRECTION_SEQ_DATA> m_ListOfDirectionSeq;
-    std::vector<ENDING_SEQ_DATA> m_ListOfEndingSeq;
-    std::vector<BAD_ENDING_DATA> m_ListOfBadEnding;
+    StoryTables m_Tables;
+    StoryProgress m_Progress;
     std::optional<BASE_DIRECTION_SEQ_DATA> m_CurrentDirectionSeqData;
     kTYPE m_Type = kTYPE::None;
     Ref<Camera> m_Camera;
-    bool m_bReplay = false;
-    FOLLOWING_DATA m_ReplayRecord;  // the story record while a replay plays
     bool m_bFinishing = false;  // the end of the current story is being handled
     bool m_bCovered = false;    // as last told to the talk box and the voice
     bool m_bFromBeginning = false;  // the story being started plays from its first line

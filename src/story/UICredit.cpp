@@ -15,17 +15,15 @@
 
 NM_REGISTER_COMPONENT(UICredit);
 
-void UICredit::InstallHook() {
-    ScriptManager::GetHooks().showCredit = [](int scenNumber) {
-        GameManager* gm = GameManager::Instance();
-        gm->Push<UICredit>(Constants::kPREFAB_UI_CREDIT);
-        if (UICredit* credit = gm->GetObject<UICredit>()) {
-            credit->UpdateUI(scenNumber);
-            return;
-        }
-        Log::Error("UICredit::InstallHook", "the credits cannot be shown");
-        ScriptManager::ShowLobby();
-    };
+void UICredit::Open(int scenNumber) {
+    GameManager* gm = GameManager::Instance();
+    gm->Push<UICredit>(Constants::kPREFAB_UI_CREDIT);
+    if (UICredit* credit = gm->GetObject<UICredit>()) {
+        credit->UpdateUI(scenNumber);
+        return;
+    }
+    Log::Error("UICredit::Open", "the credits cannot be shown");
+    ScriptManager::ShowLobby();
 }
 
 void UICredit::Initialization() {

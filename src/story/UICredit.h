@@ -17,8 +17,9 @@ public:
     static constexpr float kFAST_SPEED = 10;
     static constexpr float kFRAME_RATE = 60;
 
-    // Makes the story director roll these credits after a first happy or hidden ending.
-    static void InstallHook();
+    // Rolls the credits of an ending's scene (the story director's showCredit); back to the
+    // lobby when the screen cannot be made.
+    static void Open(int scenNumber);
 
     void Initialization() override;
     // The ending's scene number, given right after the push.

@@ -9,7 +9,6 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UITexture.h"
-#include "story/ScriptManager.h"
 
 NM_REGISTER_COMPONENT(UIEndingSelector);
 
@@ -31,18 +30,16 @@ void ClipToPicture(UIPanel* panel, const UITexture* picture) {
 }
 }  // namespace
 
-void UIEndingSelector::InstallHook() {
-    ScriptManager::GetHooks().showEndingSelector = [](std::function<void()> trueEnding, std::function<void()> happyEnding) {
-        GameManager* gm = GameManager::Instance();
-        gm->Push<UIEndingSelector>(Constants::kPREFAB_UI_ENDING_SELECTOR);
-        UIEndingSelector* selector = gm->GetObject<UIEndingSelector>();
-        if (!selector) {
-            if (happyEnding) happyEnding();
-            return;
-        }
-        selector->OnTrueEnding(std::move(trueEnding));
-        selector->OnHappyEnding(std::move(happyEnding));
-    };
+void UIEndingSelector::Open(std::function<void()> trueEnding, std::function<void()> happyEnding) {
+    GameManager* gm = GameManager::Instance();
+    gm->Push<UIEndingSelector>(Constants::kPREFAB_UI_ENDING_SELECTOR);
+    UIEndingSelector* selector = gm->GetObject<UIEndingSelector>();
+    if (!selector) {
+        if (happyEnding) happyEnding();
+        return;
+    }
+    selector->OnTrueEnding(std::move(trueEnding));
+    selector->OnHappyEnding(std::move(happyEnding));
 }
 
 void UIEndingSelector::Initialization() {

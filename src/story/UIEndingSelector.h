@@ -17,8 +17,9 @@ class UIEndingSelector : public ZpLayer {
 public:
     NM_NESTED_ENUM(kANI, SelectTrueEnding = 0, SelectHappyEnding = 1)
 
-    // Makes the story director ask through this screen.
-    static void InstallHook();
+    // Asks which ending plays (the story director's showEndingSelector); the happy ending
+    // plays when the screen cannot be made.
+    static void Open(std::function<void()> trueEnding, std::function<void()> happyEnding);
 
     void Initialization() override;
     // The back key is taken and ignored.

@@ -3,6 +3,7 @@
 // The whole client headless, as `nightmark --headless` runs it, against a game server started
 // in-process with the sample content the build packed. The client can be stopped and started
 // again on the same data folder, as a player closes and reopens the game.
+#include "app/CompositionRoot.h"
 #include "GameServer.h"
 #include "Storage.h"
 #include "core/DeploymentSettings.h"
@@ -82,6 +83,7 @@ protected:
         deploy.GAME_SERVER_URL = base;
         deploy.AUTH_SERVER_URL = authBase;
         PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}, kSTORE_KEY, kCALLBACK_KEY});
+        CompositionRoot::InstallLayers();
         NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
         NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
         Engine::Get().SetInputSource(&input);

@@ -2,6 +2,7 @@
 // A guest buys and plays a side story and takes an investigation step, all by touches on the
 // screens' own buttons, against a real game server started in-process; the server's record is
 // read back with its admin command.
+#include "app/CompositionRoot.h"
 #include "support/GameServerFixture.h"
 #include "screens/SideStoryScreenFixture.h"
 
@@ -37,6 +38,7 @@ protected:
         StartUp();
         SignIn();
         ScriptManager::Instance()->Initialization();
+        CompositionRoot::InstallStoryDirector();
     }
     void TearDown() override {
         SoundManager::SetBundleClipLoader(nullptr);

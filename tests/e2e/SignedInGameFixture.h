@@ -3,6 +3,7 @@
 // A guest signed in to a real game server on a loopback port, with the stand-ins of this
 // machine (the simulated ad networks among them), the advertisement managers and their hooks,
 // the story director, and the content a test holds as in-memory packages.
+#include "app/CompositionRoot.h"
 #include "support/StartScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -22,7 +23,7 @@
 #include "platform/LocalAdNetwork.h"
 #include "platform/LocalOfferwallNetwork.h"
 #include "platform/PlatformServices.h"
-#include "services/AdvertisementHooks.h"
+#include "services/OfferwallReward.h"
 #include "services/AndroidManager.h"
 #include "services/CrossPromotionManager.h"
 #include "services/IronSourceManager.h"
@@ -89,9 +90,10 @@ protected:
         IronSourceManager::Instance()->initialization("0a1b2c3d", "DefaultOfferWall", FirebaseManager::Instance()->GetUUID());
         TapjoyManager::Instance()->initialization("Cash");
         CrossPromotionManager::Instance()->Initialization(kBUNDLE::Scripts, "Scripts/ADS", ".json");
-        InstallAdvertisementHooks();
+        CompositionRoot::InstallAdvertisements();
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
         Frames(2);
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 // in-process, the sample content's packages as the build made them, the story director with
 // its tables, and scripted social networks, host, analytics and game service. The nickname
 // screen and the lobby belong to other screens' folders; probes stand in for them.
+#include "app/CompositionRoot.h"
 #include "GameServer.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -91,6 +92,7 @@ protected:
         SignInGuest();
         DataManager::Instance()->Initialization();
         ScriptManager::Instance()->Initialization();
+        CompositionRoot::InstallStoryDirector();
         gm->PushTypeName("UILobby", Constants::kPREFAB_UI_LOBBY);
         // The game service knows the profile achievement; the player signed in with it.
         google->authenticated = true;

@@ -2,6 +2,7 @@
 // The lobby and top bar on a scene like the game's: the real templates, the story director
 // with a small in-memory Scripts package (a prologue and episode 1), scripted platform services,
 // and stand-in layers for the screens other folders build.
+#include "app/CompositionRoot.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "content/UIAssetDirection.h"
@@ -96,6 +97,7 @@ protected:
         PushManager::s_GetBundleText = [](int code) { return "text " + std::to_string(code); };
         PushManager::s_GetInvestigationRemainTime = [] { return 0.0f; };
         ScriptManager::Instance()->Initialization();
+        CompositionRoot::InstallStoryDirector();
         DownloadManager::Instance()->SetEnabled(false);  // requests stay queued
         std::vector<std::string> keys, ids;
         for (const auto& m : EnumInfoOf<kACHIEVEMENT>().members) {

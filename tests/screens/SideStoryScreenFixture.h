@@ -3,6 +3,7 @@
 // story's tables and texts held as an in-memory Scripts package, a side-story atlas drawn in
 // memory, the story director, and a game server stand-in that answers every update with the
 // values it was sent (as the game server merges them).
+#include "app/CompositionRoot.h"
 #include "story/StoryScreenFixture.h"
 #include "support/ScreenScene.h"
 #include "support/ShownToasts.h"
@@ -68,6 +69,7 @@ protected:
         ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
     }
     void TearDown() override {
         SoundManager::SetBundleClipLoader(nullptr);

@@ -2,6 +2,7 @@
 // The advertisement managers on the simulated ad networks of this machine, with the story
 // director, the promotion table and its pictures held as content packages, scripted analytics
 // and host, and the game-server requests queued where tests count them.
+#include "app/CompositionRoot.h"
 #include "support/StartScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -20,7 +21,7 @@
 #include "platform/LocalAdNetwork.h"
 #include "platform/LocalOfferwallNetwork.h"
 #include "platform/PlatformServices.h"
-#include "services/AdvertisementHooks.h"
+#include "services/OfferwallReward.h"
 #include "services/AndroidManager.h"
 #include "services/CrossPromotionManager.h"
 #include "services/IronSourceManager.h"
@@ -106,7 +107,7 @@ protected:
         tapjoy->SetOnLoadAds([this](bool on) { indicator.push_back(on); });
         cross = CrossPromotionManager::Instance();
         cross->Initialization(kBUNDLE::Scripts, "Scripts/ADS", ".json");
-        InstallAdvertisementHooks();
+        CompositionRoot::InstallAdvertisements();
         DownloadManager::Instance()->SetEnabled(false);  // requests stay queued where tests count them
         Frames(2);
     }

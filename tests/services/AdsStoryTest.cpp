@@ -1,5 +1,6 @@
 // The story director with the advertisement hooks installed: the bad-ending video's outcomes,
 // the banner during play, the interstitial page after an episode.
+#include "app/CompositionRoot.h"
 #include "services/AdsFixture.h"
 #include "support/BadEndCard.h"
 #include "core/UIFade.h"
@@ -17,6 +18,7 @@ protected:
         User().ROUND.MAIN_INDEX = 1;
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
         toasts = [] { return PoolManager::Instance()->IdleCount(UIToast::StaticTypeName()); };
     }
     std::map<std::string, std::string> Content() const override {

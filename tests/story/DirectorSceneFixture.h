@@ -1,6 +1,7 @@
 #pragma once
 // The story director on a scene like the game's, with the story's own screens, content held
 // as in-memory packages, and a stand-in lobby registered under the lobby's name.
+#include "app/CompositionRoot.h"
 #include "support/ScreenScene.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
@@ -73,6 +74,7 @@ protected:
         lobby = dynamic_cast<LobbyStandIn*>(gm->FindTypeName("UILobby"));
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
     }
     void TearDownScene() {
         Engine::Get().SetInputSource(nullptr);

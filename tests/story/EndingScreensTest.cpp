@@ -1,5 +1,6 @@
 // The ending selector, the credits and the caution screen on the real story director, with
 // the hooks the game installs at sign-in.
+#include "app/CompositionRoot.h"
 #include "story/DirectorSceneFixture.h"
 #include "story/UICaution.h"
 #include "story/UICredit.h"
@@ -46,8 +47,7 @@ protected:
         Hold("illust", {{"Pre/Textures/Illust/90001.png", picture(0xE9A23B)},
                         {"Pre/Textures/Illust/90002.png", story_test::NightStreetPng()},
                         {"Pre/Textures/Illust/90003.png", picture(0x3A3E66)}});
-        UIEndingSelector::InstallHook();
-        UICredit::InstallHook();
+        CompositionRoot::InstallEndingPresenter();
         // No interstitial ever: the lobby follows at once when there are no credits.
         DataManager::Instance()->SetValueTable({{Constants::kIVALUE_INTERSTITIAL_AD_MIN_SCEN_NUMBER, 100}});
         User().ROUND.MAIN_INDEX = 1;

@@ -1,6 +1,7 @@
 // The story director on a scene like the game's: real stage layers, tables and episodes held
 // as an in-memory Scripts package, no game server (requests stay queued; their answers are
 // covered by the protocol tests).
+#include "app/CompositionRoot.h"
 #include "support/SampleScripts.h"
 #include "support/ScreenScene.h"
 #include "content/BundleManager.h"
@@ -92,6 +93,7 @@ protected:
         User().ROUND.MAIN_INDEX = 1;
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
         select = Node::Create("RecordingSelect", gm->GetUIRoot())->AddComponent<RecordingSelect>();
         sm->SetSelectLayer(select);
         DownloadManager::Instance()->SetEnabled(false);  // requests stay queued where tests count them

@@ -1,6 +1,7 @@
 // The choice layer on the real story director: text, paid, advertisement, picture and timed
 // groups, played from the entry popup. Purchases go to a loopback stand-in of the game server
 // that answers every update with the values it was sent.
+#include "app/CompositionRoot.h"
 #include "support/ScreenScene.h"
 #include "support/FramePixels.h"
 #include "content/BundleManager.h"
@@ -112,6 +113,7 @@ protected:
         ServeEchoedUpdates(http, updates);
         sm = ScriptManager::Instance();
         sm->Initialization();
+        CompositionRoot::InstallStoryDirector();
         select = gm->GetObject<UISelect>();
         ASSERT_NE(select, nullptr) << "the director registers the choice layer by its class name";
     }

@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+class ScriptManager;
+
+// How a story closes: into the next direction, the bad-ending course, or the server's record
+// of the finished story; then the fade, and the credits, an interstitial or the lobby.
+class StoryEnd {
+public:
+    static void Finish(ScriptManager& director, bool giveUp);
+    static void Dispose(ScriptManager& director);
+    // At the configured rate past the configured episode, the interstitial before `continuation`.
+    static void ShowInterstitialAd(std::function<void()> continuation);
+
+private:
+    // The end is being handled and its request or popup is still open.
+    static bool IsPending(const ScriptManager& director);
+};
