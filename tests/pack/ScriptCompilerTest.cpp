@@ -294,7 +294,7 @@ TEST(ScriptCompiler, TheGuidesExampleEpisodeCompiles) {
     EXPECT_EQ(108, file->directions[0].data.INDEX);
     ASSERT_EQ(4u, file->options.size());
     EXPECT_EQ(1, file->options[0].data.TIME_LIMIT);
-    EXPECT_EQ(405, file->lines[file->options[0].data.INDEX_BUTTON].row.BAD_INDEX);
+    EXPECT_EQ(406, file->lines[file->options[0].data.INDEX_BUTTON].row.BAD_INDEX);
     d = Diagnostics{};
     pack::ScriptLint::Lint({*file}, "", d);
     EXPECT_EQ(1u, d.Problems().size()) << d.Format("");  // the fatal option in the timed choice

@@ -925,9 +925,28 @@ protected:
             if (r.SELECT_INDEX == id) return &r;
         return nullptr;
     }
-    // Taps on until the episode asks a choice (or `limit` taps).
-    void TapToChoice(int limit = 40) {
-        for (int i = 0; i < limit && sm->GetState() != ScriptManager::kSTATE::Select; ++i) Tap();
+    // Reads on (a touch on the talk box, or on a cut scene's picture once it has come in) until
+    // the episode asks a choice (or `limit` touches).
+    void ReadOn() {
+        UICutScene* cut = gm->GetObject<UICutScene>();
+        if (cut && cut->GetNode()->ActiveInHierarchy()) {
+            Frames(30);  // its entrance
+            cut->OnBtn();
+            Frames(2);
+        }
+        Tap();
+    }
+    void TapToChoice(int limit = 60) {
+        for (int i = 0; i < limit && sm->GetState() != ScriptManager::kSTATE::Select; ++i) ReadOn();
+    }
+    void StartEpisode8() {
+        // The art the build would make for the new names: the example's cut scene.
+        HoldAssets("cutscene", {{"Pre/Textures/CutScene/110.png", story_test::NightStreetPng()}});
+        User().NICK = "하나";  // named in the prologue
+        User().ROUND.MAIN_INDEX = 8;
+        User().FOLLOWING.COMPLETE_STORY = {100, 101, 102, 103, 104, 105, 106, 107};
+        ASSERT_TRUE(sm->PlayMainStory());
+        Enter();
     }
     void Take(int id) {
         const SELECT_DATA* row = Option(id);
@@ -940,15 +959,11 @@ protected:
 
 }  // namespace
 
-// The round reaches the new episode after episode 7; its timed choice's fatal answer leads to
-// the bad-ending offer, its other answer and its text choice to the episode's end, after which
-// the round looks for an ending.
-TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodePlaysWithItsChoicesAndBadEnding) {
+// The round reaches the new episode after episode 7; the timed choice's fatal answer ends it
+// with the retry offer.
+TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodeLeadsToItsBadEnding) {
     ASSERT_FALSE(GuideExample().empty()) << "the guide has no example episode";
-    User().ROUND.MAIN_INDEX = 8;
-    User().FOLLOWING.COMPLETE_STORY = {100, 101, 102, 103, 104, 105, 106, 107};
-    ASSERT_TRUE(sm->PlayMainStory());
-    Enter();
+    StartEpisode8();
     ASSERT_EQ(sm->GetCurrentDirectionIndex(), 108);
     EXPECT_EQ(sm->GetEpisodeData(1)->BG.BG_IMG, "TOWER_STAIRS");
     EXPECT_EQ(TextManager::Instance()->GetBundleText(sm->GetEpisodeData(1)->BG.BG_CAPTION), "송신탑 계단");
@@ -957,33 +972,28 @@ TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodePlaysWithItsChoicesAndBadE
     EXPECT_EQ(select->code, 1081);
     const int question = sm->GetCurrentIndex();
     ASSERT_NE(Option(10811), nullptr);
-    EXPECT_EQ(Option(10811)->TIME_LIMIT, 5) << "a timed choice";
-
-    Take(10811);  // the fatal answer: its branch ends the episode and the retry is offered
+    EXPECT_EQ(Option(10811)->TIME_LIMIT, 1) << "a timed choice";
+    Take(10811);
     EXPECT_EQ(User().FOLLOWING.BAD_INDEX, 406);
     EXPECT_EQ(User().FOLLOWING.BAD_SCRIPT_INDEX, question);
-    for (int i = 0; i < 40 && !popup->GetNode()->ActiveSelf(); ++i) Tap();
+    for (int i = 0; i < 60 && !popup->GetNode()->ActiveSelf(); ++i) ReadOn();
     ASSERT_TRUE(popup->GetNode()->ActiveSelf()) << "line " << sm->GetCurrentIndex();
     const std::string offer = PopupText();
     EXPECT_TRUE(offer == TextManager::Instance()->GetBundleText(51018) || offer == TextManager::Instance()->GetBundleText(51026)) << offer;
-    popup->Hide();
-    sm->Reset();
-    gm->Pop<UIEntryPopup>();
-    Frames(1);
+}
 
-    // Played again: the safe answer, then the text choice, to the episode's last line.
-    User().FOLLOWING = {};
-    User().FOLLOWING.COMPLETE_STORY = {100, 101, 102, 103, 104, 105, 106, 107};
-    ASSERT_TRUE(sm->PlayMainStory());
-    Enter();
+// The safe answer, its cut scene, then the text choice, to the episode's last line.
+TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodePlaysToItsEnd) {
+    StartEpisode8();
     TapToChoice();
     ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
     Take(10812);
     TapToChoice();
-    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "line " << sm->GetCurrentIndex();
     EXPECT_EQ(select->code, 1082);
+    EXPECT_EQ(Option(10821)->TIME_LIMIT, 0) << "a text choice";
     Take(10821);
-    for (int i = 0; i < 40 && sm->GetCurrentDirectionIndex() == 108 && sm->IsPlay(); ++i) Tap();
+    for (int i = 0; i < 60 && sm->GetCurrentDirectionIndex() == 108 && sm->IsPlay(); ++i) ReadOn();
     const auto& done = User().FOLLOWING.COMPLETE_STORY;
     EXPECT_NE(std::find(done.begin(), done.end(), 108), done.end()) << ::testing::PrintToString(done);
     EXPECT_EQ(User().FOLLOWING.BAD_INDEX, 0);
