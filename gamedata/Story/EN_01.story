@@ -1,7 +1,7 @@
 ending 301 happy scene 1 about "엔딩: 아침이 오는 주파수" after 107 needs 10711 10611 10721
 
 @music DAWN
-@bg DAWN_CITY
+@bg DAWN_CITY caption 690006
 @effect fade-in
 오전 6시 3분. 등대산으로 향하던 철거 트럭들이 산 중턱에서 멈춰 섰다.
 @voice VO_EN_01_02

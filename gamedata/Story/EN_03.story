@@ -1,7 +1,7 @@
 ending 303 normal scene 3 about "엔딩: 반쪽짜리 진실" after 107 needs 10711
 
 @music SORROW
-@bg STUDIO
+@bg STUDIO caption 690001
 @effect fade-in
 오전 6시. 등대산 쪽에서 둔탁한 굉음이 들려왔다.
 대호 (7, stand): 증거도 없이 사람을 범인으로 몰다니. 법적 대응을 각오하게.

@@ -1,11 +1,11 @@
 ending 304 normal scene 4 about "엔딩: 엇갈린 새벽 — 석진" after 107 needs 10712
 
 @music SORROW
-@bg POLICE
+@bg POLICE caption 690009
 @effect fade-in
 오전 7시, 서해경찰서.
 석진 (13, stand): {0}, 나는 아니야. 정말이야.
-지호 (13, stand): 압니다, 선배님. 곧 풀려나실 거예요. 증거가 없으니까요.
+지호 (13, stand): 압니다, 오석진 씨. 곧 풀려나실 겁니다. 증거가 없으니까요.
 증거가 없기는 국장도 마찬가지였다. 그는 조용히 경찰서를 빠져나갔다.
 @sound metal_creak
 @vibrate

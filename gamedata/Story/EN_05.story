@@ -1,7 +1,7 @@
 ending 305 normal scene 4 about "엔딩: 엇갈린 새벽 — 원식" after 107 needs 10713
 
 @music SORROW
-@bg POLICE
+@bg POLICE caption 690009
 @effect fade-in
 오전 7시, 서해경찰서 조사실 앞.
 원식 (11, stand): 이십 년 전에도 나는 늦었지. 이번에도 늦었나 보네.

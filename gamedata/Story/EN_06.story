@@ -1,12 +1,12 @@
-ending 306 hidden scene 5 about "히든 엔딩: 달의 뒷면" after 107 needs 10711 10611 10411
+ending 306 hidden scene 5 about "히든 엔딩: 달의 뒷면" after 107 needs 10711 10611 10631
 
 @music DAWN
-@bg ONAIR
+@bg ONAIR caption 690002
 @effect fade-in
 오전 6시 정각. 스튜디오 문이 열리고 낯선 청년이 들어섰다.
 @voice VO_EN_06_02
 @cut 908 check
-하늘 (12, stand): 처음 뵙겠습니다. 전화로 말씀드렸던 하늘입니다.
+하늘 (12, stand): 처음 뵙겠습니다. 오늘 밤 연락드렸던 H, 하늘입니다.
 대호 (10, stand): 하늘아……. 네가 왜 여기에.
 하늘 (13, stand): 아버지.
 스튜디오 안의 모두가 숨을 멈췄다.

@@ -2,7 +2,7 @@ side 201 scene 11 about "외전: 원식의 마지막 손님. 20년 전, 그 택�
 
 @music SORROW
 @sound rain
-@bg TAXI
+@bg TAXI caption 690011
 @effect fade-in
 2004년 10월 13일, 새벽 1시 50분. 월평FM 앞.
 @voice VO_SS_11_02
@@ -14,12 +14,12 @@ side 201 scene 11 about "외전: 원식의 마지막 손님. 20년 전, 그 택�
 @effect recall
 "그러니까 가야 해요. 누가 차단기를 만지는 걸 봤거든요."
 원식 (12, stand): ……그럼 내가 여기서 기다리리다. 금방 나와요.
-@bg TOWER
+@bg TOWER caption 690012
 @effect dark
 여자는 웃으며 손을 흔들고 탑 안으로 들어갔다.
 @sound thunder
 @effect flicker
 한 시간 뒤, 탑 꼭대기에서 불길이 솟았다.
-원식 (11, stand): 그날 미터기는 끝내 꺾지 못했어. 그 요금은 아직도 내 주머니에 있지.
+원식 (11, stand): 그 손님이 미리 낸 만 원짜리는 아직도 못 썼어. 거스름돈을 끝내 못 드렸거든.
 @effect fade-out
 그래서 나는 지금도, 새벽 두 시면 월평FM 뒷문 앞에 차를 댄다.

@@ -1,7 +1,7 @@
 side 202 scene 12 about "외전: 하늘의 악보. 시그널 음악에 담긴 비밀." price 5 unlock cut 905
 
 @music NIGHT_RADIO
-@bg STUDIO
+@bg STUDIO caption 690001
 @effect fade-in
 3년 전 겨울, 월평FM 녹음실.
 @voice VO_SS_12_02

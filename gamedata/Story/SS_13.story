@@ -1,7 +1,7 @@
 side 203 scene 13 about "외전: 석진의 밤샘 근무. 아무도 몰랐던 일주일." price 5 unlock normal-ending 303
 
 @music MYSTERY
-@bg CORRIDOR
+@bg CORRIDOR caption 690005
 @effect fade-in
 사건 일주일 전, 새벽 4시. 월평FM 지하 자료실.
 @voice VO_SS_13_02

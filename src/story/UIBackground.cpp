@@ -3,11 +3,13 @@
 #include "content/ResourceManager.h"
 #include "core/Constants.h"
 #include "core/GameManager.h"
+#include "core/TextManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UITexture.h"
 #include "story/UIScript.h"
 
@@ -29,6 +31,7 @@ void UIBackground::Initialization() {
         m_TextureOfEffect = Ref<UITexture>(t->GetComponent<UITexture>());
         t->SetActive(false);
     }
+    if (Node* t = n->Find("Root/Caption/Label")) m_LabelOfCaption = Ref<UILabel>(t->GetComponent<UILabel>());
     m_Camera = Ref<Node>(Engine::Get().FindWithTag(EnumName(kTAG::MainCamera)));
 }
 
@@ -45,6 +48,7 @@ void UIBackground::UpdateUI(const VN_BG_DATA& data, std::function<void()> endCal
             bg->mainTexture = LoadBG(data.BG_IMG);  // a missing picture leaves the night backdrop
             bg->GetNode()->SetActive(m_Type != kTYPE::FadeOut);
         }
+    if (!data.BG_IMG.empty()) ShowCaption(data.BG_CAPTION);
     Show();
     switch (m_Type) {
         case kTYPE::None: DisableEffect(); break;
@@ -78,6 +82,20 @@ void UIBackground::UpdateUI(const VN_BG_DATA& data, std::function<void()> endCal
             RunCallback();
             break;
     }
+}
+
+std::string UIBackground::CaptionText() const {
+    UILabel* label = m_LabelOfCaption.Get();
+    return label && label->GetNode()->GetParent()->ActiveSelf() ? label->GetText() : std::string();
+}
+
+void UIBackground::ShowCaption(int code) {
+    UILabel* label = m_LabelOfCaption.Get();
+    if (!label) return;
+    // The caption is text, not part of the picture, so a translated text table renames the place.
+    std::string text = code ? TextManager::Instance()->GetBundleText(code) : std::string();
+    label->SetText(text);
+    label->GetNode()->GetParent()->SetActive(!text.empty());
 }
 
 void UIBackground::StartOverlay(const char* picture, Color tint, float alpha) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class Node;
+class UILabel;
 class UITexture;
 
 // The background picture and its screen effects: timed fades and flicker that hold the rest of
@@ -29,8 +30,11 @@ public:
     kTYPE GetEffectType() const { return m_Type; }
     UITexture* BGTexture() const { return m_TextureOfBG.Get(); }
     UITexture* EffectTexture() const { return m_TextureOfEffect.Get(); }
+    // The place's caption over the picture; empty when the picture has none.
+    std::string CaptionText() const;
 
 private:
+    void ShowCaption(int code);
     void StartOverlay(const char* picture, Color tint, float alpha);
     void DisableEffect();
     void RunCallback();
@@ -39,6 +43,7 @@ private:
 
     Ref<UITexture> m_TextureOfBG;
     Ref<UITexture> m_TextureOfEffect;
+    Ref<UILabel> m_LabelOfCaption;
     kTYPE m_Type = kTYPE::None;
     float m_fRemainTime = 0;
     Ref<Node> m_Camera;

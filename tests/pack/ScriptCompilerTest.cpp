@@ -55,12 +55,18 @@ void ExpectSameTable(const fs::path& expected, const fs::path& actual, const std
 
 }  // namespace
 
-// The sample story's scripts compile to the tables the story was written in before it had
-// scripts, field by field.
+// The sample story's scripts as they were first written from the hand-made tables
+// (SampleTables/Source, kept since the story was reworked) compile to those tables, field by
+// field: the compiler changes nothing the tables said.
 TEST(ScriptCompiler, SampleScriptsCompileToTheSampleTables) {
     const fs::path before = fs::path(NM_SAMPLE_TABLES_DIR) / "Scripts";
+    const fs::path source = fs::path(::testing::TempDir()) / "nm_migrated_sample";
+    fs::remove_all(source);
+    fs::copy(NM_GAMEDATA_DIR, source, fs::copy_options::recursive);
+    fs::remove_all(source / "Story");
+    fs::copy(fs::path(NM_SAMPLE_TABLES_DIR) / "Source", source, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     Diagnostics diag;
-    auto tree = pack::PreparedTree::Prepare(NM_GAMEDATA_DIR, diag);
+    auto tree = pack::PreparedTree::Prepare(source.string(), diag);
     ASSERT_TRUE(tree) << diag.Format("");
     ASSERT_TRUE(tree->Compiled());
     const fs::path after = fs::path(tree->Root()) / "Scripts";
@@ -84,10 +90,10 @@ TEST(ScriptCompiler, SampleScriptsCompileToTheSampleTables) {
         return out;
     };
     EXPECT_EQ(texts(before / "Korean/STRING_SERVER.json"), texts(after / "Korean/STRING_SERVER.json"));
-    EXPECT_LT(texts(fs::path(NM_GAMEDATA_DIR) / "Scripts/Korean/STRING_SERVER.json").size(),
-              texts(after / "Korean/STRING_SERVER.json").size());
+    EXPECT_LT(texts(source / "Scripts/Korean/STRING_SERVER.json").size(), texts(after / "Korean/STRING_SERVER.json").size());
     // Every table the scripts do not hold is copied unchanged.
     EXPECT_EQ(ReadAll(fs::path(NM_GAMEDATA_DIR) / "Scripts/SHOP.json"), ReadAll(after / "SHOP.json"));
+    fs::remove_all(source);
 }
 
 namespace {
@@ -211,6 +217,10 @@ const Mistake kMistakes[] = {
      "Story/E1.story", 1, 0, "is also in Scripts/Korean/STRING_SERVER.json"},
     {"NotUtf8", [](ScriptTree& t) { t.Edit("E1", "지호: 가자.", "지호: \xB0\xA1자."); }, "Story/E1.story", 4, 5, "not UTF-8"},
     {"DirectionsBeforeNothing", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\n@sound bell\n"); }, "Story/S.story", 5, 1, "apply to no line"},
+    {"BackgroundCaptionTypo", [](ScriptTree& t) { t.Edit("E1", "[E9A23B]", "@bg STREET caption 9900\n[E9A23B]"); }, "Story/E1.story", 3, 1,
+     "text code 9900 (background caption)"},
+    {"BackgroundCaptionWithoutItsCode", [](ScriptTree& t) { t.Edit("E1", "[E9A23B]", "@bg STREET caption\n[E9A23B]"); }, "Story/E1.story", 3, 1,
+     "@bg takes a picture name and maybe its caption"},
     {"HeaderAfterLines", [](ScriptTree& t) { t.Edit("S", "끝.\n", "끝.\nbad 30 scene 2\n"); }, "Story/S.story", 5, 1, "belongs at the top"},
 };
 
@@ -284,7 +294,7 @@ TEST(ScriptCompiler, TheGuidesExampleEpisodeCompiles) {
     EXPECT_EQ(108, file->directions[0].data.INDEX);
     ASSERT_EQ(4u, file->options.size());
     EXPECT_EQ(1, file->options[0].data.TIME_LIMIT);
-    EXPECT_EQ(405, file->lines[file->options[0].data.INDEX_BUTTON].row.BAD_INDEX);
+    EXPECT_EQ(406, file->lines[file->options[0].data.INDEX_BUTTON].row.BAD_INDEX);
     d = Diagnostics{};
     pack::ScriptLint::Lint({*file}, "", d);
     EXPECT_EQ(1u, d.Problems().size()) << d.Format("");  // the fatal option in the timed choice

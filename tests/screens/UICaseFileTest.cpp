@@ -224,8 +224,9 @@ TEST_F(UICaseFileTest, RenameAsksAtTheValueTablePriceAndOpensTheNicknameScreen) 
 }
 
 TEST_F(UICaseFileTest, OneSlotPerSceneNumberShowsTheReachedEndingOfThatNumber) {
-    // Endings 304 and 305 share scene number 4; bad endings 403 and 404 share number 3.
-    // The count is that of the slots shown unlocked, this round's included.
+    // Endings 304 and 305 share scene number 4; bad endings 403 and 404 share number 3 (of the
+    // four bad-ending numbers). The count is that of the slots shown unlocked, this round's
+    // included, out of 5 + 4.
     struct Case {
         std::vector<int> round, earlier;
         int ending4, badEnding3;
@@ -240,7 +241,7 @@ TEST_F(UICaseFileTest, OneSlotPerSceneNumberShowsTheReachedEndingOfThatNumber) {
         Layer<UICaseFile>()->OnBtnRecord();
         UICaseFileRecord* record = Layer<UICaseFileRecord>();
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->CountLabel()->GetText(), MailText::Format(Bundle(623001), {std::to_string(c.count), "8"}));
+        EXPECT_EQ(record->CountLabel()->GetText(), MailText::Format(Bundle(623001), {std::to_string(c.count), "9"}));
         EXPECT_EQ(record->EndingSlots().size(), 5u);
         UICaseFileRecordEndingSlot* four = SlotNamed(record->EndingSlots(), "04");
         ASSERT_NE(four, nullptr);
@@ -254,7 +255,7 @@ TEST_F(UICaseFileTest, OneSlotPerSceneNumberShowsTheReachedEndingOfThatNumber) {
         record->OnBtnBadEnding();
         EXPECT_TRUE(record->IsBadEndingGridShown());
         EXPECT_FALSE(record->IsEndingGridShown());
-        EXPECT_EQ(record->BadEndingSlots().size(), 3u);
+        EXPECT_EQ(record->BadEndingSlots().size(), 4u);
         UICaseFileRecordBadEndingSlot* three = SlotNamed(record->BadEndingSlots(), "03");
         ASSERT_NE(three, nullptr);
         EXPECT_EQ(three->GetData().BAD_INDEX, c.badEnding3);
@@ -268,17 +269,17 @@ TEST_F(UICaseFileTest, TheCountAndTheSubTabsFollowTheRecord) {
     OpenCaseFile();
     Layer<UICaseFile>()->OnBtnRecord();
     UICaseFileRecord* record = Layer<UICaseFileRecord>();
-    EXPECT_EQ(record->CountLabel()->GetText(), MailText::Format(Bundle(623001), {"3", "8"}));
+    EXPECT_EQ(record->CountLabel()->GetText(), MailText::Format(Bundle(623001), {"3", "9"}));
     EXPECT_TRUE(record->IsEndingGridShown());
     record->OnBtnBadEnding();
     record->OnBtnEnding();
     record->OnBtnEnding();  // the current tab: nothing
     EXPECT_EQ(record->EndingSlots().size(), 5u);
-    EXPECT_EQ(record->BadEndingSlots().size(), 3u);  // kept, hidden, until the record closes
+    EXPECT_EQ(record->BadEndingSlots().size(), 4u);  // kept, hidden, until the record closes
     EXPECT_FALSE(record->IsBadEndingGridShown());
     gm->Pop<UICaseFile>();
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UICaseFileRecordEndingSlot"), 5);
-    EXPECT_EQ(PoolManager::Instance()->IdleCount("UICaseFileRecordBadEndingSlot"), 3);
+    EXPECT_EQ(PoolManager::Instance()->IdleCount("UICaseFileRecordBadEndingSlot"), 4);
 }
 
 TEST_F(UICaseFileTest, TouchingARecordSlotOpensWhatWasReachedAndToastsTheRest) {

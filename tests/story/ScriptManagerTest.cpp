@@ -863,3 +863,144 @@ TEST_F(ScriptManagerServerTest, GivingUpSavesThePositionAndTheLobbyCanContinue) 
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::SelectTalk) << "resumed inside the branch";
 }
 #endif
+
+#ifdef NM_WRITER_GUIDE
+#include "ContentChecker.h"
+#include "PreparedTree.h"
+#include "ScriptLint.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The example episode of the writer's guide, added to the sample the way the guide says
+// (its script saved as Story/EP_08.story, its bad ending's case-file texts and its place's
+// caption added to the text table), compiled, checked and handed to the game.
+class ScriptManagerGuideTest : public ScriptManagerTest {
+protected:
+    static std::string GuideExample() {
+        std::string guide = FileUtil::ReadText(NM_WRITER_GUIDE).value_or("");
+        size_t section = guide.find("## 2. A complete episode");
+        size_t open = guide.find("```\n", section);
+        size_t close = guide.find("```", open + 4);
+        if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
+        return guide.substr(open + 4, close - open - 4);
+    }
+    std::map<std::string, std::string> Content() const override {
+        namespace fs = std::filesystem;
+        const fs::path tree = fs::path(::testing::TempDir()) / "nm_writer_guide_tree";
+        fs::remove_all(tree);
+        fs::copy(NM_GAMEDATA_DIR, tree, fs::copy_options::recursive);
+        std::ofstream(tree / "Story/EP_08.story", std::ios::binary) << GuideExample();
+        const fs::path texts = tree / "Scripts/Korean/STRING_SERVER.json";
+        std::string table = FileUtil::ReadText(texts.string()).value_or("");
+        table.insert(table.rfind(']'), R"(,{"INDEX": 623305, "STRING": "계단 아래"},)"
+                                       R"({"INDEX": 623405, "STRING": "발이 허공을 디뎠다."},)"
+                                       R"({"INDEX": 690015, "STRING": "송신탑 계단"})"
+                                       "\n");
+        std::ofstream(texts, std::ios::binary) << table;
+
+        pack::Diagnostics diag;
+        auto prepared = pack::PreparedTree::Prepare(tree.string(), diag);
+        if (!prepared) {
+            ADD_FAILURE() << diag.Format("");
+            return {};
+        }
+        std::string error;
+        auto codes = pack::ReadCodeList(NM_CLIENT_TEXT_CODES, error);
+        diag = prepared->Remap(pack::ContentChecker::Check(prepared->Root(), codes.value_or(std::vector<int>{})));
+        pack::ScriptLint::Lint(prepared->Scripts(), prepared->Root(), diag);
+        // The guide's timed choice has a fatal option on purpose: only its warning may remain.
+        for (const auto& p : diag.Problems())
+            if (!p.warning) ADD_FAILURE() << diag.Format("");
+        std::map<std::string, std::string> files;
+        const fs::path scripts = fs::path(prepared->Root()) / "Scripts";
+        for (const auto& e : fs::recursive_directory_iterator(scripts))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                files["Pre/Scripts/" + fs::relative(e.path(), scripts).generic_string()] = FileUtil::ReadText(e.path().string()).value_or("");
+        fs::remove_all(tree);
+        return files;
+    }
+    const SELECT_DATA* Option(int id) const {
+        for (const auto& r : sm->GetSelectData())
+            if (r.SELECT_INDEX == id) return &r;
+        return nullptr;
+    }
+    // Reads on (a touch on the talk box, or on a cut scene's picture once it has come in) until
+    // the episode asks a choice (or `limit` touches).
+    void ReadOn() {
+        UICutScene* cut = gm->GetObject<UICutScene>();
+        if (cut && cut->GetNode()->ActiveInHierarchy()) {
+            Frames(30);  // its entrance
+            cut->OnBtn();
+            Frames(2);
+        }
+        Tap();
+    }
+    void TapToChoice(int limit = 60) {
+        for (int i = 0; i < limit && sm->GetState() != ScriptManager::kSTATE::Select; ++i) ReadOn();
+    }
+    void StartEpisode8() {
+        // The art the build would make for the new names: the example's cut scene.
+        HoldAssets("cutscene", {{"Pre/Textures/CutScene/110.png", story_test::NightStreetPng()}});
+        User().NICK = "하나";  // named in the prologue
+        User().ROUND.MAIN_INDEX = 8;
+        User().FOLLOWING.COMPLETE_STORY = {100, 101, 102, 103, 104, 105, 106, 107};
+        ASSERT_TRUE(sm->PlayMainStory());
+        Enter();
+    }
+    void Take(int id) {
+        const SELECT_DATA* row = Option(id);
+        ASSERT_NE(row, nullptr) << id;
+        select->EnableDirection = false;
+        sm->AddSelect(row->SELECT_INDEX);
+        sm->SelectIndex(row->INDEX_BUTTON, row->DIR_INDEX);
+    }
+};
+
+}  // namespace
+
+// The round reaches the new episode after episode 7; the timed choice's fatal answer ends it
+// with the retry offer.
+TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodeLeadsToItsBadEnding) {
+    ASSERT_FALSE(GuideExample().empty()) << "the guide has no example episode";
+    StartEpisode8();
+    ASSERT_EQ(sm->GetCurrentDirectionIndex(), 108);
+    EXPECT_EQ(sm->GetEpisodeData(1)->BG.BG_IMG, "TOWER_STAIRS");
+    EXPECT_EQ(TextManager::Instance()->GetBundleText(sm->GetEpisodeData(1)->BG.BG_CAPTION), "송신탑 계단");
+    TapToChoice();
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    EXPECT_EQ(select->code, 1081);
+    const int question = sm->GetCurrentIndex();
+    ASSERT_NE(Option(10811), nullptr);
+    EXPECT_EQ(Option(10811)->TIME_LIMIT, 1) << "a timed choice";
+    Take(10811);
+    EXPECT_EQ(User().FOLLOWING.BAD_INDEX, 406);
+    EXPECT_EQ(User().FOLLOWING.BAD_SCRIPT_INDEX, question);
+    for (int i = 0; i < 60 && !popup->GetNode()->ActiveSelf(); ++i) ReadOn();
+    ASSERT_TRUE(popup->GetNode()->ActiveSelf()) << "line " << sm->GetCurrentIndex();
+    const std::string offer = PopupText();
+    EXPECT_TRUE(offer == TextManager::Instance()->GetBundleText(51018) || offer == TextManager::Instance()->GetBundleText(51026)) << offer;
+}
+
+// The safe answer, its cut scene, then the text choice, to the episode's last line.
+TEST_F(ScriptManagerGuideTest, TheGuidesExampleEpisodePlaysToItsEnd) {
+    StartEpisode8();
+    TapToChoice();
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select);
+    Take(10812);
+    TapToChoice();
+    ASSERT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "line " << sm->GetCurrentIndex();
+    EXPECT_EQ(select->code, 1082);
+    EXPECT_EQ(Option(10821)->TIME_LIMIT, 0) << "a text choice";
+    Take(10821);
+    for (int i = 0; i < 60 && sm->GetCurrentDirectionIndex() == 108 && sm->IsPlay(); ++i) ReadOn();
+    const auto& done = User().FOLLOWING.COMPLETE_STORY;
+    EXPECT_NE(std::find(done.begin(), done.end(), 108), done.end()) << ::testing::PrintToString(done);
+    EXPECT_EQ(User().FOLLOWING.BAD_INDEX, 0);
+    const auto& chosen = User().FOLLOWING.SELECT;
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), 10812), chosen.end());
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), 10821), chosen.end());
+}
+#endif

@@ -274,6 +274,22 @@ TEST_F(StageTest, CutCheckTakesTheCutSceneDownAtTheNextEmptyRecord) {
     EXPECT_EQ(cut->Texture()->width, 500);
 }
 
+// The place's caption is text from the text table, shown with the picture that names it and
+// gone with the next picture that has none; a line without a picture keeps it.
+TEST_F(StageTest, BackgroundCaptionIsTheTextOfItsCodeUntilTheNextPicture) {
+    Load(R"([{"INDEX":1,"BG":{"BG_IMG":"ROOF","BG_CAPTION":690001}},{"INDEX":2},{"INDEX":3,"BG":{"BG_IMG":"ROOF"}},
+             {"INDEX":4,"BG":{"BG_IMG":"ROOF","BG_CAPTION":123456}}])",
+         kTexts);
+    d->Play();
+    EXPECT_EQ(bg->CaptionText(), "옥상 정원");
+    Next();
+    EXPECT_EQ(bg->CaptionText(), "옥상 정원");
+    Next();
+    EXPECT_EQ(bg->CaptionText(), "");
+    Next();
+    EXPECT_EQ(bg->CaptionText(), "") << "a code the table does not hold shows nothing";
+}
+
 TEST_F(StageTest, UnknownEffectAndMissingPicturePlayAsNothing) {
     Load(R"([{"INDEX":1,"BG":{"BG_IMG":"NO_SUCH_PLACE","BG_EFFECT":9}}])", kTexts);
     d->Play();

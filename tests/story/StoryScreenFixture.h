@@ -214,7 +214,7 @@ protected:
                          R"({"m_ListOfFacePos":[{"CODE":1,"POS":[0,200]},{"CODE":3,"POS":{"x":0,"y":520}}]})"}});
         Hold("scripts", {{"Pre/Scripts/Korean/STRING_SERVER.json",
                           R"([{"INDEX":1,"STRING":"서윤"},{"INDEX":3,"STRING":"한 형사"},{"INDEX":4,"STRING":"관리인"},
-                              {"INDEX":51014,"STRING":"이야기를 포기하고 로비로 돌아갈까요?"}])"}});
+                              {"INDEX":690001,"STRING":"옥상 정원"},{"INDEX":51014,"STRING":"이야기를 포기하고 로비로 돌아갈까요?"}])"}});
         TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
     }
     void Load(const char* episode, const char* texts) {

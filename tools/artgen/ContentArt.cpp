@@ -171,7 +171,7 @@ Canvas Illustration(const std::string& name) {
     std::string place = it != scenes.end() ? it->second.first : "DAWN_CITY";
     int code = it != scenes.end() ? it->second.second : 5;
     Canvas c(720, 1280);
-    Scenes::Background(c, place, false);
+    Scenes::Background(c, place);
     // The heroine and one other, side by side, seen from behind the talk box line.
     Canvas people(720, 1280);
     Portraits::Body(people, 1, 230, 640, 0.9f);
@@ -275,13 +275,12 @@ Canvas SideStorySlot(const std::string& name) {
     static const std::map<std::string, std::string> places = {{"SS_11", "TAXI"}, {"SS_12", "STUDIO"}, {"SS_13", "CORRIDOR"}};
     auto it = places.find(base);
     Canvas scene(720, 1280);
-    Scenes::Background(scene, it != places.end() ? it->second : base, false);
+    Scenes::Background(scene, it != places.end() ? it->second : base);
     Canvas thumb = scene.Shrunk(2);  // 360 x 640, of which the slot shows a band
     c.RoundRect(0, 0, 600, 180, 20, C(kInk), C(kNavy));
     c.Draw(thumb, 120, -220);
     c.Gradient(0, 0, 600, 180, C(kNavy, 0.9f), C(kNavy, 0.2f));
     c.Text(36, 40, "외전 " + base.substr(3), 40, C(kMoon));
-    if (it != places.end()) c.Text(36, 100, Scenes::CaptionOf(it->second), 26, C(kMoon, 0.8f));
     if (disable) {
         c.Rect(0, 0, 600, 180, C(kNight, 0.55f));
         c.Ring(530, 80, 20, 7, C(kMoon, 0.7f));

@@ -397,49 +397,29 @@ void Generic(Canvas& c, Rng& r) {
     Lamp(c, r.Range(100, 600), 1000, 360);
 }
 
-struct Place {
-    void (*draw)(Canvas&, Rng&);
-    const char* caption;
-};
+using Draw = void (*)(Canvas&, Rng&);
 
-const std::map<std::string, Place>& Places() {
-    static const std::map<std::string, Place> places = {
-        {"STUDIO", {Studio, "월평FM 3층 부조정실"}},   {"ONAIR", {OnAir, "온에어 부스"}},
-        {"ROOFTOP", {Rooftop, "월평FM 옥상"}},         {"STREET_NIGHT", {Street, "월평동 밤거리"}},
-        {"CORRIDOR", {Corridor, "방송국 복도"}},       {"DAWN_CITY", {DawnCity, "새벽의 서해시"}},
-        {"DINER", {Diner, "24시 기사식당"}},           {"HARBOR", {Harbor, "서해항 부두"}},
-        {"POLICE", {Police, "서해경찰서"}},            {"SUBWAY", {Subway, "지하철 막차"}},
-        {"TAXI", {Taxi, "심야 택시 안"}},              {"TOWER", {Tower, "등대산 송신탑"}},
-        {"TOWER_INSIDE", {TowerInside, "송신탑 내부"}}, {"TUNNEL", {Tunnel, "등대산 폐터널"}},
+// The places with a drawing of their own. Their captions are text codes the story names
+// (`@bg NAME caption CODE`), shown by the game over the picture, never drawn into it.
+const std::map<std::string, Draw>& Places() {
+    static const std::map<std::string, Draw> places = {
+        {"STUDIO", Studio},     {"ONAIR", OnAir},         {"ROOFTOP", Rooftop}, {"STREET_NIGHT", Street},
+        {"CORRIDOR", Corridor}, {"DAWN_CITY", DawnCity},  {"DINER", Diner},     {"HARBOR", Harbor},
+        {"POLICE", Police},     {"SUBWAY", Subway},       {"TAXI", Taxi},       {"TOWER", Tower},
+        {"TOWER_INSIDE", TowerInside}, {"TUNNEL", Tunnel},
     };
     return places;
 }
 
 }  // namespace
 
-std::string CaptionOf(const std::string& name) {
-    auto it = Places().find(name);
-    return it == Places().end() ? std::string() : it->second.caption;
-}
-
-void Caption(Canvas& c, const std::string& text) {
-    if (text.empty()) return;
-    int w = 40 + static_cast<int>(text.size()) * 9;  // about 26 px per Hangul syllable (3 bytes)
-    // Below the story's option bar and the top bar, which cover the top of the picture.
-    const int y = 236;
-    c.RoundRect(40, y, w, 52, 14, C(kNavy, 0.82f), C(kNavy, 0.82f));
-    c.RoundRect(40, y, 6, 52, 3, C(kAmber), C(kAmber));
-    c.Text(62, y + 12, text, 26, C(kMoon));
-}
-
-void Background(Canvas& c, const std::string& name, bool caption) {
+void Background(Canvas& c, const std::string& name) {
     Rng r(name);
     c.Rect(0, 0, c.Width(), c.Height(), C(kNight));  // a background is opaque everywhere
     auto it = Places().find(name);
-    if (it != Places().end()) it->second.draw(c, r);
+    if (it != Places().end()) it->second(c, r);
     else Generic(c, r);
     c.Vignette(0.45f);
-    if (caption) Caption(c, it != Places().end() ? it->second.caption : name);
 }
 
 bool Overlay(Canvas& c, const std::string& name) {

@@ -16,7 +16,7 @@ Rgba C(uint32_t rgb, float a = 1) { return Rgba::Hex(rgb, a); }
 // The middle band of a place, so the sky and the street both show in a half-screen picture.
 Canvas Band(const std::string& place, int top) {
     Canvas scene(720, 1280);
-    Scenes::Background(scene, place, false);
+    Scenes::Background(scene, place);
     Canvas out(720, 620);
     out.Draw(scene, 0, -top);
     return out;

@@ -153,6 +153,9 @@ private:
                 if (l.BAD_INDEX != 0 && !IsBadEnding(l.BAD_INDEX))
                     Error(ep.file, row.line, "BAD_INDEX " + Num(l.BAD_INDEX) + " is not in " + m_Tree.badEndings.file);
                 if (code != 0 && !m_SpeakerAt.count(code)) m_SpeakerAt[code] = {ep.file, row.line};
+                if (l.BG.BG_CAPTION != 0 && l.BG.BG_IMG.empty())
+                    Error(ep.file, row.line, "BG_CAPTION " + Num(l.BG.BG_CAPTION) + " without a BG_IMG: a caption names a new picture");
+                Need(l.BG.BG_CAPTION, ep.file, row.line, "background caption");
             }
             for (const auto& [index, row] : ep.texts)
                 if (!ep.lines.count(index))

@@ -239,7 +239,14 @@ struct Parser {
         } else if (name == "voice") {
             one(pending.TEXT.VOICE);
         } else if (name == "bg") {
-            one(pending.BG.BG_IMG);
+            if (t.size() == 4 && t[2].text == "caption") {
+                pending.BG.BG_IMG = t[1].text;
+                Number(t, 3, pending.BG.BG_CAPTION, "caption");
+            } else if (t.size() != 2) {
+                Fail(t[0].offset, "@bg takes a picture name and maybe its caption (write: @bg NAME [caption CODE])");
+            } else {
+                one(pending.BG.BG_IMG);
+            }
         } else if (name == "vibrate") {
             if (t.size() != 1) return Fail(t[1].offset, "@vibrate takes nothing");
             pending.VIB = 1;

@@ -8,8 +8,9 @@
 struct VN_BG_DATA {
     std::string BG_IMG;  // empty: keep the current picture
     int BG_EFFECT = 0;   // UIBackground::kTYPE
-    bool IsEmpty() const { return BG_IMG.empty() && BG_EFFECT == 0; }
-    NM_RECORD(VN_BG_DATA, BG_IMG, BG_EFFECT)
+    int BG_CAPTION = 0;  // text code of the place's caption, shown with a new picture; 0 none
+    bool IsEmpty() const { return BG_IMG.empty() && BG_EFFECT == 0 && BG_CAPTION == 0; }
+    NM_RECORD(VN_BG_DATA, BG_IMG, BG_EFFECT, BG_CAPTION)
 };
 
 struct VN_TALKBOX_DATA {
