@@ -20,6 +20,7 @@
 #include "platform/PlatformServices.h"
 #include "services/UIAchievementList.h"
 #include "services/UISocialDialog.h"
+#include "story/ScriptAutomation.h"
 #include "screens/Initialization.h"
 #include "screens/UIStoreSheet.h"
 #include "engine/Random.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
                                       FileUtil::MakeDirs(dir);
                                       return renderer.SaveScreenshot(FileUtil::Join(dir, name + ".png"));
                                   }});
+    script.SetStoryHooks(ScriptAutomation::Hooks());
     bool hasScript = !o.inputScript.empty();
     if (hasScript && !script.LoadFile(o.inputScript)) {
         std::fprintf(stderr, "nightmark: %s\n", script.Error().c_str());

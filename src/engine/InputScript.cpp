@@ -24,6 +24,22 @@ bool ParseFloat(const std::string& s, float& out) {
     }
 }
 
+bool ParseCount(const std::string& s, int min, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(s, &used);
+        return used == s.size() && out >= min;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsStoryVerb(const std::string& v) { return v == "read-to-choice" || v == "choose" || v == "until-line" || v == "skip-line"; }
+
+std::string Describe(const std::optional<InputScript::StoryPlace>& p) {
+    return p ? "line " + std::to_string(p->line) + " of direction " + std::to_string(p->direction) : std::string("no story playing");
+}
+
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
@@ -105,7 +121,14 @@ bool InputScript::Parse(const std::string& text) {
         if (v == "screenshot" && !(c.args.size() == 1 && FileUtil::IsSafeRelativePath(c.args[0]) && c.args[0].find('/') == std::string::npos))
             return bad("screenshot takes a plain file name");
         if (v == "quit" && !c.args.empty()) return bad("quit takes nothing");
-        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text", "screenshot", "quit"};
+        int n = 0;
+        auto timeoutAt = [&](size_t i) { return c.args.size() == i || (c.args.size() == i + 1 && ParseFloat(c.args[i], f) && f >= 0); };
+        if ((v == "read-to-choice" || v == "skip-line") && !timeoutAt(0)) return bad(v + " takes [TIMEOUT]");
+        if (v == "choose" && !(c.args.size() >= 1 && ParseCount(c.args[0], 1, n) && timeoutAt(1))) return bad("choose takes N [TIMEOUT], N from 1");
+        if (v == "until-line" && !(c.args.size() >= 2 && ParseCount(c.args[0], 1, n) && ParseCount(c.args[1], 1, n) && timeoutAt(2)))
+            return bad("until-line takes DIRECTION LINE [TIMEOUT]");
+        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text",
+                                      "screenshot", "quit", "read-to-choice", "choose", "until-line", "skip-line"};
         if (std::find(std::begin(known), std::end(known), v) == std::end(known)) return bad("unknown command '" + v + "'");
         m_Commands.push_back(std::move(c));
     }
@@ -133,12 +156,56 @@ InputScript::Status InputScript::Fail(const Command& c, const std::string& why) 
     return Status::Failed;
 }
 
+InputScript::Status InputScript::StepStory(const Command& c) {
+    const std::string& v = c.verb;
+    if (!m_Story.place || !m_Story.options) return Fail(c, "this client has no story to read");
+    std::optional<StoryPlace> place = m_Story.place();
+    std::vector<Node*> options = m_Story.options();
+    if (!m_bWaiting) {
+        m_bWaiting = true;
+        m_fWaited = 0;
+        m_StartPlace = place;
+    }
+    size_t timeoutArg = v == "choose" ? 1 : v == "until-line" ? 2 : 0;
+    float timeout = c.args.size() > timeoutArg ? std::stof(c.args[timeoutArg]) : kStoryTimeout;
+    auto done = [&] {
+        m_bWaiting = false;
+        ++m_nNext;
+        return Status::Done;
+    };
+    if (v == "read-to-choice" && !options.empty()) return done();
+    if (v == "choose" && !options.empty()) {
+        size_t n = static_cast<size_t>(std::stoi(c.args[0]));
+        if (n > options.size()) return Fail(c, "the choice at " + Describe(place) + " has " + std::to_string(options.size()) + " options");
+        m_Input.Tap(Engine::Get().WorldToScreen(TapPoint(options[n - 1])));
+        done();
+        return Status::Running;
+    }
+    if (v == "until-line") {
+        StoryPlace want{std::stoi(c.args[0]), std::stoi(c.args[1])};
+        if (place && *place == want) return done();
+        if (!options.empty()) return Fail(c, "a choice opened at " + Describe(place) + " first");
+    }
+    if (v == "skip-line" && (place != m_StartPlace || !options.empty() || (m_StartPlace && !place))) return done();
+    if (m_fWaited >= timeout) return Fail(c, "timed out at " + Describe(place));
+    // The reader's advance key: it finishes a line's typing, then moves to the next line. A
+    // choice on screen takes no advance, so only lines are read through.
+    if (place && options.empty()) m_Input.LeftArrow();
+    return Status::Running;
+}
+
 InputScript::Status InputScript::Step(float dt) {
     // Input already queued is fed to the coming frames first.
     if (!m_Input.Empty()) return Status::Running;
     while (m_nNext < m_Commands.size()) {
         const Command& c = m_Commands[m_nNext];
         const std::string& v = c.verb;
+        if (IsStoryVerb(v)) {
+            if (m_bWaiting) m_fWaited += dt;
+            Status s = StepStory(c);
+            if (s == Status::Done) continue;
+            return s;
+        }
         if (v == "wait" || v == "frames" || v == "until-top") {
             if (!m_bWaiting) {
                 m_bWaiting = true;

@@ -3,6 +3,9 @@
 //                                     lint a content source tree; exit 1 on any problem. With
 //                                     art trees, also look up every picture, sound and voice
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
+//   routes SRC [--dot] [-o FILE]      list every route from the prologue to an ending or a bad
+//                                     ending (and through each side story); --dot marks them
+//                                     on the story graph
 //   assets SRC [-o FILE]              list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
 //                                     content version V under OUT/AOS/V/
@@ -11,6 +14,7 @@
 #include "ContentChecker.h"
 #include "ContentPacker.h"
 #include "ContentTree.h"
+#include "Routes.h"
 #include "StoryGraph.h"
 
 #include <cstdio>
@@ -25,6 +29,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
+                 "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
                  "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
@@ -90,6 +95,18 @@ int RunGraph(const std::vector<std::string>& args) {
     if (!diag.Empty()) std::cerr << diag.Format(src);
     std::string dot = pack::StoryGraph::Dot(tree);
     return WriteOutput(out, dot);
+}
+
+int RunRoutes(std::vector<std::string> args) {
+    bool dot = false;
+    std::erase_if(args, [&](const std::string& a) { return a == "--dot" && (dot = true); });
+    std::string src, out;
+    if (!SourceAndOutput(args, src, out)) return Usage();
+    pack::Diagnostics diag;
+    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
+    if (!diag.Empty()) std::cerr << diag.Format(src);
+    pack::RouteList routes = pack::Routes::List(tree);
+    return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
 }
 
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check") return RunCheck(args);
     if (command == "graph") return RunGraph(args);
+    if (command == "routes") return RunRoutes(args);
     if (command == "assets") return RunAssets(args);
     if (command == "build") return RunBuild(args);
     return Usage();
