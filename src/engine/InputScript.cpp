@@ -165,6 +165,7 @@ InputScript::Status InputScript::StepStory(const Command& c) {
         m_bWaiting = true;
         m_fWaited = 0;
         m_StartPlace = place;
+        m_fSincePress = kPressInterval;
     }
     size_t timeoutArg = v == "choose" ? 1 : v == "until-line" ? 2 : 0;
     float timeout = c.args.size() > timeoutArg ? std::stof(c.args[timeoutArg]) : kStoryTimeout;
@@ -190,7 +191,12 @@ InputScript::Status InputScript::StepStory(const Command& c) {
     if (m_fWaited >= timeout) return Fail(c, "timed out at " + Describe(place));
     // The reader's advance key: it finishes a line's typing, then moves to the next line. A
     // choice on screen takes no advance, so only lines are read through.
-    if (place && options.empty()) m_Input.LeftArrow();
+    // Pressed at a reader's pace: an entrance that jumps near its end on a press needs that
+    // moment to finish, or presses in a row hold it there.
+    if (place && options.empty() && m_fSincePress >= kPressInterval) {
+        m_Input.LeftArrow();
+        m_fSincePress = 0;
+    }
     return Status::Running;
 }
 
@@ -201,7 +207,7 @@ InputScript::Status InputScript::Step(float dt) {
         const Command& c = m_Commands[m_nNext];
         const std::string& v = c.verb;
         if (IsStoryVerb(v)) {
-            if (m_bWaiting) m_fWaited += dt;
+            if (m_bWaiting) m_fWaited += dt, m_fSincePress += dt;
             Status s = StepStory(c);
             if (s == Status::Done) continue;
             return s;

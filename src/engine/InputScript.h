@@ -79,4 +79,6 @@ private:
     float m_fWaited = 0;
     int m_nFramesLeft = 0;
     std::optional<StoryPlace> m_StartPlace;  // where skip-line began
+    float m_fSincePress = 0;
+    static constexpr float kPressInterval = 0.15f;
 };

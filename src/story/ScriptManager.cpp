@@ -435,6 +435,8 @@ bool ScriptManager::OnTouchIgnore() {
     if (m_bPause || IsCovered()) return true;
     if (m_Auto != kAUTO::None) return false;
     const InputFrame& in = Engine::Get().Input();
+    // The advance key is no touch: a button under a pointer left resting there must not swallow it.
+    if (!in.pointerDown) return false;
     if (Camera* cam = m_Camera.Get()) return cam->RaycastNode(in.pointerPosition) != nullptr;
     return BoxCollider::Raycast(Engine::Get().ScreenToWorld(in.pointerPosition)) != nullptr;
 }

@@ -186,7 +186,7 @@ TEST_F(InputScriptTest, StoryCommandsReadChooseAndStopAtLines) {
     }
     story->line = 20;
     story->choosing = false;
-    ASSERT_EQ(Run("read-to-choice 1"), InputScript::Status::Failed);
+    ASSERT_EQ(Run("read-to-choice 3"), InputScript::Status::Failed);
     EXPECT_NE(m_sError.find("timed out at no story playing"), std::string::npos) << m_sError;
     m_StoryPlace = nullptr;
     EXPECT_EQ(Run("skip-line"), InputScript::Status::Failed);
