@@ -87,6 +87,8 @@ bool InputScript::LoadText(const std::string& text) { return Parse(text); }
 
 bool InputScript::Parse(const std::string& text) {
     m_Commands.clear();
+    m_OnTop.clear();
+    m_sAnsweredTop.clear();
     m_nNext = 0;
     std::istringstream in(text);
     std::string raw;
@@ -127,8 +129,9 @@ bool InputScript::Parse(const std::string& text) {
         if (v == "choose" && !(c.args.size() >= 1 && ParseCount(c.args[0], 1, n) && timeoutAt(1))) return bad("choose takes N [TIMEOUT], N from 1");
         if (v == "until-line" && !(c.args.size() >= 2 && ParseCount(c.args[0], 1, n) && ParseCount(c.args[1], 1, n) && timeoutAt(2)))
             return bad("until-line takes DIRECTION LINE [TIMEOUT]");
+        if (v == "on-top" && c.args.size() != 2) return bad("on-top takes CLASS PATH");
         static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text",
-                                      "screenshot", "quit", "read-to-choice", "choose", "until-line", "skip-line"};
+                                      "screenshot", "quit", "read-to-choice", "choose", "until-line", "skip-line", "on-top"};
         if (std::find(std::begin(known), std::end(known), v) == std::end(known)) return bad("unknown command '" + v + "'");
         m_Commands.push_back(std::move(c));
     }
@@ -203,6 +206,18 @@ InputScript::Status InputScript::StepStory(const Command& c) {
 InputScript::Status InputScript::Step(float dt) {
     // Input already queued is fed to the coming frames first.
     if (!m_Input.Empty()) return Status::Running;
+    if (!m_OnTop.empty() && m_Hooks.topLayer) {
+        // Once each time the screen comes up: a tap that does not close it is not repeated.
+        std::string top = m_Hooks.topLayer();
+        if (top != m_sAnsweredTop) m_sAnsweredTop.clear();
+        for (const auto& [cls, path] : m_OnTop)
+            if (cls == top && m_sAnsweredTop.empty())
+                if (Node* n = FindPath(path)) {
+                    m_Input.Tap(Engine::Get().WorldToScreen(TapPoint(n)));
+                    m_sAnsweredTop = top;
+                    return Status::Running;
+                }
+    }
     while (m_nNext < m_Commands.size()) {
         const Command& c = m_Commands[m_nNext];
         const std::string& v = c.verb;
@@ -280,6 +295,10 @@ InputScript::Status InputScript::Step(float dt) {
             continue;
         }
         if (v == "quit") return Status::Quit;
+        if (v == "on-top") {
+            m_OnTop.emplace_back(c.args[0], c.args[1]);
+            continue;
+        }
     }
     return Status::Done;
 }

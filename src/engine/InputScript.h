@@ -16,6 +16,8 @@ class Node;
 //   choose N [TIMEOUT]                touches the N-th option of the open choice (1 is the first)
 //   until-line DIRECTION LINE [TIMEOUT]  reads on until that line of that direction is shown
 //   skip-line [TIMEOUT]               finishes the line on screen and moves past it
+//   on-top CLASS PATH                 from here on, whenever CLASS is the top layer, taps PATH
+//                                     first (screens that come up only sometimes)
 // PATH names a node by its path from a node of that name anywhere in the scene
 // ("UIBasePopup/Root/BtnConfirm"); X Y are design units with the origin at the centre.
 // CLASS "none" stands for no top layer.
@@ -72,6 +74,8 @@ private:
     Hooks m_Hooks;
     StoryHooks m_Story;
     std::vector<Command> m_Commands;
+    std::vector<std::pair<std::string, std::string>> m_OnTop;  // class, path
+    std::string m_sAnsweredTop;  // the top layer an on-top rule last tapped
     size_t m_nNext = 0;
     std::string m_sError;
     // The wait in progress.

@@ -192,3 +192,17 @@ TEST_F(InputScriptTest, StoryCommandsReadChooseAndStopAtLines) {
     EXPECT_EQ(Run("skip-line"), InputScript::Status::Failed);
     EXPECT_NE(m_sError.find("this client has no story to read"), std::string::npos) << m_sError;
 }
+
+TEST_F(InputScriptTest, OnTopTapsAScreenThatComesUpOnlySometimes) {
+    // The title comes up at frame 30 and is answered by the standing rule; the rule stays
+    // quiet while another layer is on top.
+    auto st = Run("on-top UITitle UIDemo/Root/BtnOk\nframes 40\n");
+    ASSERT_EQ(st, InputScript::Status::Done) << m_sError;
+    EXPECT_EQ(m_nClicks, 1) << "once while it stays up";
+    m_sTop = "UILobby";
+    m_nClicks = 0;
+    EXPECT_EQ(Run("on-top UITitle UIDemo/Root/BtnOk\nframes 5\n"), InputScript::Status::Done);
+    EXPECT_EQ(m_nClicks, 0);
+    EXPECT_EQ(Run("on-top UITitle"), InputScript::Status::Failed);
+    EXPECT_NE(m_sError.find("on-top takes CLASS PATH"), std::string::npos) << m_sError;
+}

@@ -11,6 +11,7 @@
 //                                     content version V under OUT/AOS/V/
 #include "AssetChecker.h"
 #include "AssetRefs.h"
+#include "BotPlay.h"
 #include "ContentChecker.h"
 #include "ContentPacker.h"
 #include "ContentTree.h"
@@ -18,6 +19,8 @@
 #include "StoryGraph.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -30,6 +33,7 @@ int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
                  "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
+                 "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR]\n"
                  "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
@@ -109,6 +113,32 @@ int RunRoutes(std::vector<std::string> args) {
     return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
 }
 
+int RunBotPlay(const std::vector<std::string>& args) {
+    pack::BotPlay::Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto value = [&](std::string& v) { return i + 1 < args.size() ? (v = args[++i], true) : false; };
+        std::string jobs;
+        if (args[i] == "--client") { if (!value(o.client)) return Usage(); }
+        else if (args[i] == "--server") { if (!value(o.server)) return Usage(); }
+        else if (args[i] == "--work") { if (!value(o.work)) return Usage(); }
+        else if (args[i] == "--art") {
+            std::string art;
+            if (!value(art)) return Usage();
+            o.art.push_back(art);
+        }
+        else if (args[i] == "--jobs") {
+            if (!value(jobs)) return Usage();
+            o.jobs = std::atoi(jobs.c_str());
+            if (o.jobs < 1 || o.jobs > 64) return Usage();
+        } else if (o.source.empty() && args[i].rfind("-", 0) != 0) o.source = args[i];
+        else return Usage();
+    }
+    if (o.source.empty() || o.client.empty()) return Usage();
+    if (o.server.empty()) o.server = (std::filesystem::path(o.client).parent_path() / "nightmark-server").string();
+    if (o.work.empty()) o.work = (std::filesystem::temp_directory_path() / "nightmark-botplay").string();
+    return pack::BotPlay::Run(o, std::cout);
+}
+
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
 // first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
 // breaks in a text become spaces so every asset stays one line.
@@ -176,6 +206,7 @@ int main(int argc, char** argv) {
     if (command == "check") return RunCheck(args);
     if (command == "graph") return RunGraph(args);
     if (command == "routes") return RunRoutes(args);
+    if (command == "botplay") return RunBotPlay(args);
     if (command == "assets") return RunAssets(args);
     if (command == "build") return RunBuild(args);
     return Usage();
