@@ -168,6 +168,7 @@ InputScript::Status InputScript::StepStory(const Command& c) {
         m_bWaiting = true;
         m_fWaited = 0;
         m_StartPlace = place;
+        m_sStartTop = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
         m_fSincePress = kPressInterval;
     }
     size_t timeoutArg = v == "choose" ? 1 : v == "until-line" ? 2 : 0;
@@ -190,7 +191,9 @@ InputScript::Status InputScript::StepStory(const Command& c) {
         if (place && *place == want) return done();
         if (!options.empty()) return Fail(c, "a choice opened at " + Describe(place) + " first");
     }
-    if (v == "skip-line" && (place != m_StartPlace || !options.empty() || (m_StartPlace && !place))) return done();
+    // A screen coming over the story (a bad ending's question, a report) also ends the line.
+    bool screenChanged = m_Hooks.topLayer && m_Hooks.topLayer() != m_sStartTop;
+    if (v == "skip-line" && (place != m_StartPlace || !options.empty() || screenChanged)) return done();
     if (m_fWaited >= timeout) return Fail(c, "timed out at " + Describe(place));
     // The reader's advance key: it finishes a line's typing, then moves to the next line. A
     // choice on screen takes no advance, so only lines are read through.

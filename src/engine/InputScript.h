@@ -15,7 +15,8 @@ class Node;
 //   read-to-choice [TIMEOUT]          reads on until a choice can be taken
 //   choose N [TIMEOUT]                touches the N-th option of the open choice (1 is the first)
 //   until-line DIRECTION LINE [TIMEOUT]  reads on until that line of that direction is shown
-//   skip-line [TIMEOUT]               finishes the line on screen and moves past it
+//   skip-line [TIMEOUT]               finishes the line on screen and moves past it (or until
+//                                     another screen comes to the top)
 //   on-top CLASS PATH                 from here on, whenever CLASS is the top layer, taps PATH
 //                                     first (screens that come up only sometimes)
 // PATH names a node by its path from a node of that name anywhere in the scene
@@ -83,6 +84,7 @@ private:
     float m_fWaited = 0;
     int m_nFramesLeft = 0;
     std::optional<StoryPlace> m_StartPlace;  // where skip-line began
+    std::string m_sStartTop;                 // and the top layer then
     float m_fSincePress = 0;
     static constexpr float kPressInterval = 0.15f;
 };

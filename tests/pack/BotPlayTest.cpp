@@ -28,9 +28,10 @@ TEST(BotPlay, CoversEveryChoiceAndEndingAndScriptsTheRoute) {
     std::string script = pack::BotPlay::Script(content, list.routes[0]);
     for (const char* part : {"until-line 1 2\nchoose 1\nuntil-line 1 4\nuntil-line 1 9\nskip-line\nuntil-top UILobby 60\n"
                              "tap UILobby/Root/BtnPlay\nuntil-line 2 1\n",
-                             "until-line 10 2\nskip-line\nuntil-top UILobby 120\n"})
+                             "tap UILobby/Root/BtnPlay\nuntil-line 10 1\nuntil-line 10 2\nskip-line\nuntil-top UILobby 120\n"})
         EXPECT_NE(script.find(part), std::string::npos) << part << "\n---\n" << script;
-    EXPECT_EQ(script.find("tap UILobby/Root/BtnPlay\nuntil-line 10 1"), std::string::npos) << "the ending follows by itself\n" << script;
+    std::string badScript = pack::BotPlay::Script(content, list.routes[1]);
+    EXPECT_NE(badScript.find("until-line 1 7\nskip-line\nuntil-top UIBasePopup 10\n"), std::string::npos) << badScript;
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ constexpr const char* kStartUp =
     "until-top UIBasePopup 60\ntap UIBasePopup/Root/YesNo/BtnYes\nuntil-top UISocialDialog 15\n"
     "tap UISocialDialog/Root/BtnCancel\nuntil-top UITitle 5\ntap UITitle/Root/Buttons/BtnGuest\n"
     "until-top UIBasePopup 5\ntap UIBasePopup/Root/YesNo/BtnYes\nuntil-top UIEntryPopup 30\n"
-    "on-top UIInterstitialAd UIInterstitialAd/Root/BtnClose\non-top UIShopSpecialPopup UIShopSpecialPopup/Root/BtnClose\n";
+    "on-top UIInterstitialAd UIInterstitialAd/Root/BtnClose\non-top UIShopSpecialPopup UIShopSpecialPopup/Root/BtnClose\n"
+    "on-top UIReviewPopup UIReviewPopup/Root/BtnNo\n";
 constexpr float kVideoSeconds = 1;
 
 std::string ReadAll(const std::string& path) {
@@ -80,11 +81,10 @@ std::string BotPlay::Script(const ContentTree& tree, const Route& route) {
     for (size_t i = 0; i < route.lines.size(); ++i) {
         auto [direction, line] = route.lines[i];
         if (direction != lastDirection && lastDirection != 0) {
-            // The episode before has ended: a linked direction or an ending plays on by itself,
-            // the next episode starts from the lobby.
+            // The episode before has ended: a linked direction plays on by itself, the next
+            // episode or the ending starts from the lobby.
             s << "skip-line\n";
-            bool ending = tree.Direction(direction) == nullptr;
-            if (!linked.count(direction) && !ending) s << "until-top UILobby 60\ntap UILobby/Root/BtnPlay\n";
+            if (!linked.count(direction)) s << "until-top UILobby 60\ntap UILobby/Root/BtnPlay\n";
         }
         lastDirection = direction;
         s << "until-line " << direction << " " << line << "\n";
@@ -111,7 +111,9 @@ std::string BotPlay::Script(const ContentTree& tree, const Route& route) {
             if (c.advertisement) s << "wait " << kVideoSeconds + 1 << "\ntap AdVideo/Root/BtnClose\n";
         }
     }
-    s << "skip-line\nuntil-top UILobby 120\nframes 30\n";
+    // A bad ending asks whether to watch a video to go on; the record holds it by then.
+    if (route.badEnding) s << "skip-line\nuntil-top UIBasePopup 10\nframes 60\n";
+    else s << "skip-line\nuntil-top UILobby 120\nframes 30\n";
     return s.str();
 }
 
