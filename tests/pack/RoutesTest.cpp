@@ -70,6 +70,12 @@ TEST(Routes, LinkedDirectionsHiddenEndingsAndRoundsWithoutEnding) {
     EXPECT_EQ(list.routes[1].earlier, (std::vector<int>{1, 4})) << "a happy and a normal round first\n" << text;
     EXPECT_EQ(list.routes[3].directions, (std::vector<int>{1, 2, 11})) << text;
 
+    // A common line that escapes, met right after a branch ends, is still shown (then the episode ends).
+    tree.Row("Scripts/P.json", "INDEX", 9)["ESCAPE"] = 1;
+    list = RoutesOf(tree, content);
+    ASSERT_GE(list.routes.size(), 4u);
+    EXPECT_EQ(list.routes[3].lines, (Lines{{1, 1}, {1, 2}, {1, 9}, {2, 1}, {2, 2}, {11, 1}, {11, 2}})) << pack::Routes::Format(content, list);
+
     // No ending qualifies: the route is still listed, marked for the writer.
     tree.Rows("Scripts/ENDING_SEQ.json") = Json::array();
     list = RoutesOf(tree, content);

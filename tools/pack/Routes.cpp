@@ -78,8 +78,9 @@ private:
                 for (long long k = s.next;; ++k) {
                     const EPISODE_DATA* l = m_Ep.Line(k);
                     if (!l) return End(s);
+                    // The common line is shown even when the line that ended the branch escapes:
+                    // the player clears the escape and plays on from it.
                     if (l->SCRIPT_TYPE == 0) {
-                        if (s.escape) return End(s);
                         s.escape = l->ESCAPE == 1;
                         line = l;
                         break;
