@@ -5,8 +5,15 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 cd "$ROOT"
 scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DNM_WEB_BUILD_DIR="$ROOT/build-web" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
+# The web client: its toolchain and libraries (cached after the first run), its build, and the
+# browser test's node modules; ctest then plays it in headless Chromium.
+NM_WEB_PREFIX="$(scripts/setup-web.sh)"
+export NM_WEB_PREFIX
+cmake --preset web -DNM_HOST_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)" -DNM_WEB_PREFIX="$NM_WEB_PREFIX" >/dev/null
+cmake --build build-web -j"$(nproc)"
+(cd tests/web && npm ci --no-audit --no-fund --silent)
 # The PostgreSQL suites run when NIGHTMARK_TEST_PG is set. As root (CI) the database must come
 # up, so those suites never go silently unrun there.
 if "$ROOT/scripts/test-services.sh" start; then

@@ -1,7 +1,7 @@
 // Time to download, verify and cache a whole content version through the bundle manager,
 // beside curl fetching the same files from the same server, and the time of a second start
 // that loads everything from the cache. Loopback only.
-//   content_download [CONTENT_ROOT] [VERSION]
+//   content_download [CONTENT_ROOT] [VERSION] [ROUNDS]
 #include "GameServer.h"
 #include "content/BundleManager.h"
 #include "engine/Application.h"
@@ -11,6 +11,7 @@
 #include "engine/meta/RecordJson.h"
 #include "net/DownloadManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string base = "http://127.0.0.1:" + std::to_string(server.Port()) + "/content/AOS/" + std::to_string(version) + "/";
-    Application::Configure(FileUtil::Join(work, "client"), "", "");
     Engine::Get().UseManualClock(false);
 
     uint64_t bytes = 0;
@@ -91,32 +91,45 @@ int main(int argc, char** argv) {
         ++files;
     }
 
-    auto t0 = Clock::now();
-    int downloaded = 0;
-    bool ok = RunStart(base, version, &downloaded);
-    double firstStart = Seconds(t0);
-    BundleManager::Instance()->DisposeBundle();
-    BundleManager::Instance()->DisposePacket();
+    // Each round from an empty cache; the figures are the best of the rounds, as load on the
+    // machine only ever adds time.
+    int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    double firstStart = 1e9, secondStart = 1e9, curlTime = 1e9;
+    bool ok = true, ok2 = true;
+    int rc = 0, downloaded = 0, again = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::string client = FileUtil::Join(work, "client");
+        FileUtil::Remove(client);
+        Application::Configure(client, "", "");
+        auto t0 = Clock::now();
+        ok = RunStart(base, version, &downloaded) && ok;
+        firstStart = std::min(firstStart, Seconds(t0));
+        BundleManager::Instance()->DisposeBundle();
+        BundleManager::Instance()->DisposePacket();
 
-    auto t1 = Clock::now();
-    int again = 0;
-    bool ok2 = RunStart(base, version, &again);
-    double secondStart = Seconds(t1);
+        auto t1 = Clock::now();
+        ok2 = RunStart(base, version, &again) && ok2;
+        secondStart = std::min(secondStart, Seconds(t1));
+        BundleManager::Instance()->DisposeBundle();
+        BundleManager::Instance()->DisposePacket();
 
-    // curl fetching the same files, one after another, into a scratch folder.
-    std::string scratch = FileUtil::Join(work, "curl");
-    FileUtil::MakeDirs(scratch);
-    std::string cmd = "cd '" + scratch + "' && curl -s --fail";
-    for (const auto& e : std::filesystem::directory_iterator(versionDir))
-        cmd += " -o '" + e.path().filename().string() + "' '" + base + e.path().filename().string() + "'";
-    auto t2 = Clock::now();
-    int rc = std::system(cmd.c_str());
-    double curlTime = Seconds(t2);
+        // curl fetching the same files, one after another, into a scratch folder.
+        std::string scratch = FileUtil::Join(work, "curl");
+        FileUtil::Remove(scratch);
+        FileUtil::MakeDirs(scratch);
+        std::string cmd = "cd '" + scratch + "' && curl -s --fail";
+        for (const auto& e : std::filesystem::directory_iterator(versionDir))
+            cmd += " -o '" + e.path().filename().string() + "' '" + base + e.path().filename().string() + "'";
+        auto t2 = Clock::now();
+        rc = std::system(cmd.c_str()) != 0 ? 1 : rc;
+        curlTime = std::min(curlTime, Seconds(t2));
+    }
 
     std::printf("content version %d: %d files, %.2f MiB\n", version, files, static_cast<double>(bytes) / 1048576.0);
     std::printf("first start (download %d packages, verify, cache, load): %.3f s %s\n", downloaded, firstStart, ok ? "" : "(FAILED)");
     std::printf("second start (all from the cache, %d downloads): %.3f s %s\n", again, secondStart, ok2 ? "" : "(FAILED)");
     std::printf("curl fetching the same files: %.3f s %s\n", curlTime, rc == 0 ? "" : "(curl failed)");
+    std::printf("first start / curl: %.2f (best of %d rounds)\n", firstStart / curlTime, rounds);
     Engine::Get().Reset();
     server.Stop();
     FileUtil::Remove(work);

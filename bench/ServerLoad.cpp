@@ -3,11 +3,16 @@
 // reports requests per second and latency percentiles per backend and endpoint.
 //   server_load [--clients 50] [--seconds 5] [--pg URL] [--sqlite-only]
 //               [--hostile] [--slowloris 256] [--idle 3000]
-//               [--target PORT[,PORT…] [--name NAME]]
+//               [--target PORT[,PORT…] [--name NAME]]   (--pg names the targets' database)
+//   server_load --write-tables DIR   (the tables a --target server is started with, --economy-tables)
 // PostgreSQL is measured when --pg or NIGHTMARK_TEST_PG names a database (a scratch schema is
 // made and dropped there). --hostile measures again while slowloris connections, idle
 // connections and both are held against the server. --target measures servers already
 // running on loopback (clients spread over the ports in turn) instead of one in this process.
+// The server judges counts by the bench's own tables: the filled
+// side stories are free and renaming costs one key, so every measured update is a priced
+// spend that writes a ledger row.
+#include "Admin.h"
 #include "GameServer.h"
 #include "HostileClients.h"
 #include "ServerLog.h"
@@ -22,6 +27,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -37,6 +44,7 @@ constexpr size_t kMAX_REQUESTS_PER_CLIENT = 200000;  // bounds a run whatever th
 struct Account {
     std::string uid, token;
     int64_t dt = 0;
+    uint64_t spent = 0;  // renames accepted so far: the next packet counts on from them
 };
 
 struct Result {
@@ -48,26 +56,40 @@ struct Result {
 
 httplib::Headers Bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
-// A record the size of a player's well into the story: a few hundred recorded indices.
-std::string FillPacket() {
+constexpr int kKEYS = 1000000;  // granted per account, one spent per measured update
+
+// A record the size of a player's well into the story: a few hundred recorded indices, and
+// the keys of an operator's mail claimed.
+std::string FillPacket(const std::string& mail) {
     Json p = Json::object();
     for (int i = 1; i <= 120; ++i) p["SIDE_STORY"][std::to_string(i)] = 1700000000000 + i;
     Json round{{"MAIN_INDEX", 12}, {"PlayTime", 5400}};
     for (int i = 1; i <= 150; ++i) round["COMPLETE_STORY"][std::to_string(1000 + i)] = 1700000000000 + i;
     for (int i = 1; i <= 80; ++i) round["SELECT"][std::to_string(5000 + i)] = 1700000000000 + i;
     p["ROUND"] = round;
-    p["ITEM"] = {{"1000", 500}, {"2000", 300}};
-    p["CONSUME_ITEM"] = {{"1000", 10}, {"2000", 10}};
+    p["NICK"] = "bench";
+    p["MAIL"][mail] = {{"OPEN_DT", 1700000000000}, {"OBTAIN_DT", 1700000000000}};
+    p["ITEM"] = {{"1000", kKEYS}};
     return p.dump();
 }
 
-// The packet of buying a side story with keys, with counts that move each time.
+// The packet of renaming for one key, with counts that move each time (the record keeps its size).
 std::string BuyPacket(uint64_t n) {
-    Json p{{"SIDE_STORY", {{std::to_string(200 + n % 40), 1700000000000 + static_cast<int64_t>(n)}}},
-           {"ITEM", {{"1000", 500 - static_cast<int>(n % 400)}}},
-           {"CONSUME_ITEM", {{"1000", 10 + static_cast<int>(n % 400)}}},
-           {"ROUND", {{"ConsumeKey", static_cast<int>(n % 400)}}}};
+    Json p{{"NICK", "reader " + std::to_string(n)},
+           {"ITEM", {{"1000", kKEYS - 1 - static_cast<int64_t>(n)}}},
+           {"CONSUME_ITEM", {{"1000", 1 + static_cast<int64_t>(n)}}},
+           {"ROUND", {{"ConsumeKey", 1 + static_cast<int64_t>(n)}}}};
     return p.dump();
+}
+
+// Tables of the bench's content: side stories 1..120 for nothing, renaming for one key.
+std::string WriteTables(const fs::path& dir) {
+    fs::create_directories(dir);
+    Json stories = Json::array();
+    for (int i = 1; i <= 120; ++i) stories.push_back({{"INDEX", i}, {"TYPE", 5}, {"QTY", 0}});
+    std::ofstream(dir / "DIRECTION_SEQ.json") << stories.dump();
+    std::ofstream(dir / "VALUE.json") << R"([{"INDEX": 621000, "VALUE": 1}])";
+    return dir.string();
 }
 
 double Percentile(std::vector<double>& v, double q) {
@@ -77,10 +99,9 @@ double Percentile(std::vector<double>& v, double q) {
     return v[i];
 }
 
-std::vector<Account> MakeAccounts(int port, int count) {
+std::vector<Account> MakeAccounts(int port, int count, const std::string& dbUrl) {
     std::vector<Account> accounts;
     httplib::Client c("127.0.0.1", port);
-    std::string fill = FillPacket();
     for (int i = 0; i < count; ++i) {
         auto r = c.Post("/auth/anonymous", "", "application/json");
         if (!r || r->status != 200) break;
@@ -88,7 +109,15 @@ std::vector<Account> MakeAccounts(int port, int count) {
         Account a{j["uid"], j["idToken"]};
         auto all = c.Post("/game/reqGetAll", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"COUNTRY", "Korean"}, {"LOCAL_DT", "0"}});
         if (!all || all->status != 200) break;
+        std::ostringstream out, err;
+        if (Admin::Run({"--db", dbUrl, "send-mail", "--to", a.uid, "--title", "keys", "--reward", "1000:" + std::to_string(kKEYS)}, out, err) != 0)
+            break;
+        std::string mail = out.str();
+        while (!mail.empty() && mail.back() == '\n') mail.pop_back();
+        all = c.Post("/game/reqGetAll", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"COUNTRY", "Korean"}, {"LOCAL_DT", "0"}});
+        if (!all || all->status != 200) break;
         a.dt = Json::parse(all->body)["DT"];
+        const std::string fill = FillPacket(mail);
         c.Post("/game/reqUpdateUserData", Bearer(a.token), httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", fill}});
         accounts.push_back(a);
     }
@@ -96,7 +125,7 @@ std::vector<Account> MakeAccounts(int port, int count) {
 }
 
 Result Run(const std::string& backend, const std::string& endpoint, const std::vector<int>& ports,
-           const std::vector<Account>& accounts, double seconds) {
+           std::vector<Account>& accounts, double seconds) {
     const int clients = static_cast<int>(accounts.size());
     std::vector<std::vector<std::pair<Clock::time_point, double>>> latencies(clients);
     std::vector<std::string> firstFailure(clients);
@@ -110,7 +139,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
             c.set_keep_alive(true);
             c.set_tcp_nodelay(true);
             c.set_read_timeout(30, 0);
-            const Account& a = accounts[t];
+            Account& a = accounts[t];
             httplib::Headers h = Bearer(a.token);
             auto& lat = latencies[t];
             lat.reserve(4096);
@@ -120,7 +149,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
                 httplib::Result r = endpoint == "ping"
                                         ? c.Post("/game/ping", h, httplib::Params{{"UUID", a.uid}})
                                         : c.Post("/game/reqUpdateUserData", h,
-                                                 httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", BuyPacket(n)}});
+                                                 httplib::Params{{"UUID", a.uid}, {"DT", std::to_string(a.dt)}, {"PACKET", BuyPacket(a.spent)}});
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 bool refused = endpoint != "ping" && r && r->body.find("\"ERROR\":") != std::string::npos;
                 if (!r || r->status != 200 || refused) {
@@ -128,6 +157,7 @@ Result Run(const std::string& backend, const std::string& endpoint, const std::v
                         firstFailure[t] = r ? std::to_string(r->status) + " " + r->body.substr(0, 120) : httplib::to_string(r.error());
                 } else {
                     lat.emplace_back(start, ms);
+                    if (endpoint != "ping") ++a.spent;
                 }
             }
         });
@@ -194,7 +224,7 @@ std::vector<int> Ports(const std::string& list) {
 }
 
 // The honest runs, then (with `hostile`) the same under each kind of attack.
-void Measure(const std::string& name, const std::vector<int>& ports, const std::vector<Account>& accounts, double seconds,
+void Measure(const std::string& name, const std::vector<int>& ports, std::vector<Account>& accounts, double seconds,
              bool hostile, int slowloris, int idle, std::vector<Result>& results) {
     results.push_back(Run(name, "ping", ports, accounts, seconds));
     results.push_back(Run(name, "reqUpdateUserData", ports, accounts, seconds));
@@ -238,9 +268,13 @@ int main(int argc, char** argv) {
         else if (a == "--idle" && i + 1 < argc) idle = std::clamp(std::atoi(argv[++i]), 0, 10000);
         else if (a == "--target" && i + 1 < argc) target = argv[++i];
         else if (a == "--name" && i + 1 < argc) name = argv[++i];
-        else {
+        else if (a == "--write-tables" && i + 1 < argc) {
+            // For servers started elsewhere (--target): they judge the bench's updates by these.
+            WriteTables(argv[++i]);
+            return 0;
+        } else {
             std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only] [--hostile]\n"
-                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]]\n");
+                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]] [--write-tables DIR]\n");
             return 2;
         }
     }
@@ -250,7 +284,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (!target.empty()) {
         auto ports = Ports(target);
-        auto accounts = ports.empty() ? std::vector<Account>{} : MakeAccounts(ports[0], clients);
+        auto accounts = ports.empty() ? std::vector<Account>{} : MakeAccounts(ports[0], clients, pg);
         if (static_cast<int>(accounts.size()) != clients) {
             std::fprintf(stderr, "server_load: could not prepare the accounts on %s\n", target.c_str());
             return 1;
@@ -280,6 +314,7 @@ int main(int argc, char** argv) {
         GameServerOptions o;
         o.dbUrl = t.url;
         o.dataDir = (dir / t.name).string();
+        o.economyTables = WriteTables(dir / "tables");
         GameServer server(o);
         std::string error;
         if (!server.Start(&error)) {
@@ -287,7 +322,7 @@ int main(int argc, char** argv) {
             rc = 1;
             continue;
         }
-        auto accounts = MakeAccounts(server.Port(), clients);
+        auto accounts = MakeAccounts(server.Port(), clients, t.url);
         if (static_cast<int>(accounts.size()) != clients) {
             std::fprintf(stderr, "server_load: %s: could not prepare the accounts\n", t.name.c_str());
             rc = 1;

@@ -110,7 +110,7 @@ void BM_LoadEpisode(benchmark::State& state) {
     for (auto _ : state) {
         auto lines = util->ParseToBundleData<EPISODE_DATA>(kBUNDLE::Scripts, "Scripts/Episode/EP_101", ".json");
         auto words = util->ParseToBundleData<VN_SCRIPT_DATA>(kBUNDLE::Scripts, "Scripts/Episode/EP_101_TEXT", ".json");
-        d->SetEpisodeData(lines, words);
+        d->SetEpisodeData(std::move(lines), std::move(words));
         benchmark::DoNotOptimize(d->GetEpisodeData(2000));
     }
     if (!d->GetEpisodeData(2000) || d->GetScript(2000).empty()) state.SkipWithError("episode did not load");

@@ -21,6 +21,7 @@ schema="nm_scale_$$"
 psql -q "$PG" -c "CREATE SCHEMA $schema"
 options="-csearch_path%3D$schema${PG_OPTIONS:+%20$PG_OPTIONS}"
 case "$PG" in *\?*) url="$PG&options=$options" ;; *) url="$PG?options=$options" ;; esac
+"$LOAD" --write-tables "$work/tables"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
@@ -38,14 +39,14 @@ for n in $COUNTS; do
     log="$work/server-$n-$i.log"
     # One after the other: the first start makes the schema and the shared signing secret.
     taskset -c "$((2 * i))-$((2 * i + 1))" "$SERVER" --listen "127.0.0.1:$port" --db "$url" --data-dir "$work/data" \
-      --io-threads 2 --threads 16 --db-connections 16 >"$log" 2>&1 &
+      --io-threads 2 --threads 16 --db-connections 16 --economy-tables "$work/tables" >"$log" 2>&1 &
     pids+=($!)
     ports+=("$port")
     for _ in $(seq 100); do grep -q "^listening on" "$log" && break; sleep 0.1; done
     grep -q "^listening on" "$log" || { echo "server $i did not start:"; cat "$log"; exit 1; }
   done
   echo "== $n process(es), servers on cores 0-$((2 * n - 1)), clients on $CLIENT_CPUS"
-  taskset -c "$CLIENT_CPUS" "$LOAD" --target "$(IFS=,; echo "${ports[*]}")" --name "${n}x" --clients "$CLIENTS" \
+  taskset -c "$CLIENT_CPUS" "$LOAD" --target "$(IFS=,; echo "${ports[*]}")" --name "${n}x" --pg "$url" --clients "$CLIENTS" \
     --seconds "$SECONDS_EACH"
   for p in "${pids[@]}"; do kill -TERM "$p"; done
   wait "${pids[@]}" 2>/dev/null || true

@@ -93,7 +93,8 @@ void Admin::Usage(std::ostream& out) {
            "            [--reward CODE:QTY]… [--url URL]\n"
            "  withdraw-mail ID                     stop delivering a server-wide mail\n"
            "  show-user UID                        print an account's record\n"
-           "  revoke UID                           end every session of an account now (ID and refresh tokens)\n";
+           "  revoke UID                           end every session of an account now (ID and refresh tokens)\n"
+           "  ledger UID                           print an account's count changes, oldest first\n";
 }
 
 int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -160,6 +161,19 @@ int Admin::Run(const std::vector<std::string>& argv, std::ostream& out, std::ost
             return 1;
         }
         out << "revoked " << rest[0] << ": token generation " << *generation << "; the account must sign in again\n";
+        return 0;
+    }
+    if (cmd == "ledger") {
+        if (rest.size() != 1) return bad("needs UID");
+        auto rows = storage->Ledger(rest[0]);
+        if (!rows) {
+            err << "storage failed\n";
+            return 1;
+        }
+        out << "seq\ttime\titem\tdelta\tbalance\tsource\tsource id\n";
+        for (const auto& r : *rows)
+            out << r.seq << "\t" << r.time << "\t" << r.entry.item << "\t" << r.entry.delta << "\t" << r.entry.balance << "\t"
+                << r.entry.source << "\t" << r.entry.sourceId << "\n";
         return 0;
     }
     if (cmd == "set-version") {

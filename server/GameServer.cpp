@@ -3,9 +3,12 @@
 #include "AnalyticsSink.h"
 #include "AuthService.h"
 #include "ContentFiles.h"
+#include "WebRoot.h"
 #include "DataFolder.h"
+#include "EconomyTables.h"
 #include "GameService.h"
 #include "HttpServer.h"
+#include "RewardCallbacks.h"
 #include "ServerError.h"
 #include "ServerLog.h"
 #include "Storage.h"
@@ -57,15 +60,15 @@ Params FormOf(const Request& req) {
 // < 0 runs to the end. Several ranges, or text that is not a byte range, give none.
 std::optional<std::pair<int64_t, int64_t>> ByteRange(const std::string& header) {
     if (header.rfind("bytes=", 0) != 0) return std::nullopt;
-    std::string spec = header.substr(6);
-    if (spec.find(',') != std::string::npos) return std::nullopt;
-    auto dash = spec.find('-');
+    std::string range = header.substr(6);
+    if (range.find(',') != std::string::npos) return std::nullopt;
+    auto dash = range.find('-');
     if (dash == std::string::npos) return std::nullopt;
     auto number = [](const std::string& t) -> std::optional<int64_t> {
         if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
         return std::stoll(t);
     };
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string a = range.substr(0, dash), b = range.substr(dash + 1);
     if (a.empty()) {
         auto n = number(b);
         if (!n) return std::nullopt;
@@ -90,8 +93,11 @@ struct GameServer::Impl {
     GameServerOptions options;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<EconomyTables> economy;
     std::unique_ptr<GameService> game;
+    std::unique_ptr<RewardCallbacks> rewards;
     std::unique_ptr<ContentFiles> content;
+    std::unique_ptr<WebRoot> web;
     std::unique_ptr<AnalyticsSink> analytics;
     std::unique_ptr<HttpServer> http;
     int port = 0;
@@ -173,6 +179,14 @@ void GameServer::Impl::Routes(HttpServer& http) {
             return game->Update(uid, Field(form, "DT"), Field(form, "PACKET"));
         }, false);
     });
+    http.Post("/callback/offerwall", [this](const Request& req, Response& res) {
+        auto answer = rewards->Credit(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
+    http.Post("/callback/video", [this](const Request& req, Response& res) {
+        auto answer = rewards->Video(req.body);
+        SendJson(res, answer.body, answer.status);
+    });
     // Answers the same on every call; the benchmark's baseline for the HTTP stack alone.
     http.Post("/game/ping", [](const Request&, Response& res) { SendJson(res, Json{{"ERROR", 0}}); });
 
@@ -220,6 +234,12 @@ void GameServer::Impl::Routes(HttpServer& http) {
         SendJson(res, Json{{"ACHIEVEMENT_ID", id}, {"COMPLETE", true}, {"NEW", isNew}});
     });
 
+    // The web client's page and files; every other path above is matched first.
+    if (web)
+        http.Get(R"(/(.*))", [this](const Request& req, Response& res) {
+            if (!web->Serve(req, res)) SendJson(res, Json{{"error", "not found"}}, 404);
+        });
+
     http.SetExceptionHandler([](const Request& req, Response& res, const std::string& what) {
         ServerLog::Error("GameServer " + req.path, what);
         SendJson(res, GameService::ErrorAnswer(ServerError::kSTORAGE, "internal error"), 500);
@@ -248,8 +268,12 @@ bool GameServer::Start(std::string* error) {
     auto verifier = s.options.verifier ? s.options.verifier : std::make_shared<StandInVerifier>();
     s.auth = std::make_unique<AuthService>(*s.storage, std::move(*signer), verifier, [&s] { return s.Now(); },
                                            AuthService::Lifetimes{s.options.idTokenLifetime, s.options.refreshTokenLifetime});
-    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion);
+    s.economy = std::make_unique<EconomyTables>(s.options.contentRoot, s.options.economyTables);
+    s.game = std::make_unique<GameService>(*s.storage, [&s] { return s.Now(); }, s.options.defaultBundleVersion, s.economy.get(),
+                                           s.options.storeKey);
+    s.rewards = std::make_unique<RewardCallbacks>(*s.storage, [&s] { return s.Now(); }, s.options.callbackKey);
     s.content = std::make_unique<ContentFiles>(s.options.contentRoot);
+    if (!s.options.webRoot.empty()) s.web = std::make_unique<WebRoot>(s.options.webRoot);
     s.analytics = std::make_unique<AnalyticsSink>(fs::path(s.options.dataDir) / "analytics.jsonl",
                                                   [&s](const std::string& authorization) { return s.auth->Authenticate(authorization); });
 
@@ -263,6 +287,10 @@ bool GameServer::Start(std::string* error) {
 }
 
 int GameServer::Port() const { return m_Impl->port; }
+
+void GameServer::ReloadContentTables() {
+    if (m_Impl->game) m_Impl->game->ReloadRules();
+}
 
 void GameServer::Stop() {
     Impl& s = *m_Impl;

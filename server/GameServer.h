@@ -16,7 +16,11 @@ struct GameServerOptions {
     int port = 0;             // 0 = any free port; Port() tells which
     std::string dbUrl;        // "sqlite:PATH" or "postgresql://…"; empty = SQLite file in dataDir
     std::string contentRoot;  // empty = no content served
+    std::string webRoot;      // the web client's folder (build-web); empty = none served
     std::string dataDir;      // token secret, analytics log, default database; made when missing
+    std::string economyTables;  // without a content root: a folder of content tables (NAME.json) to judge updates by
+    std::string storeKey;       // checks store receipts; empty = no store delivery is accepted
+    std::string callbackKey;    // checks the ad networks' reward callbacks; empty = none is accepted
     int threads = 16;         // handler threads: requests worked on at once (database work)
     bool reusePort = false;   // several processes listen on one port (SO_REUSEPORT)
     HttpLimits http;          // I/O threads, deadlines, connection and size caps
@@ -39,6 +43,8 @@ public:
     bool Start(std::string* error = nullptr);
     int Port() const;
     void Stop();
+    // Reads the content tables the economy is judged by again (after new tables are put in place).
+    void ReloadContentTables();
     // Blocks until Stop() is called from elsewhere.
     void Wait();
 

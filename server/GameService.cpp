@@ -5,6 +5,7 @@
 #include "ServerRecord.h"
 #include "UserUpdate.h"
 #include "WireCheck.h"
+#include "data/records/Constants.h"
 
 #include <limits>
 
@@ -12,8 +13,35 @@ namespace {
 constexpr int64_t kINT64_MAX = std::numeric_limits<int64_t>::max();
 }
 
-GameService::GameService(Storage& storage, std::function<int64_t()> nowMs, int defaultBundleVersion)
-    : m_Storage(storage), m_NowMs(std::move(nowMs)), m_DefaultBundleVersion(defaultBundleVersion) {}
+GameService::GameService(Storage& storage, std::function<int64_t()> nowMs, int defaultBundleVersion, EconomyTables* tables,
+                         std::string storeKey)
+    : m_Storage(storage),
+      m_NowMs(std::move(nowMs)),
+      m_DefaultBundleVersion(defaultBundleVersion),
+      m_Tables(tables),
+      m_StoreKey(std::move(storeKey)) {}
+
+void GameService::ReloadRules() {
+    if (m_Tables) m_Tables->Forget();
+    std::lock_guard lock(m_RulesMutex);
+    m_RulesAt = 0;
+}
+
+std::shared_ptr<const EconomyRules> GameService::CurrentRules() {
+    if (!m_Tables) return nullptr;
+    int64_t now = m_NowMs();
+    {
+        std::lock_guard lock(m_RulesMutex);
+        if (m_RulesAt != 0 && now >= m_RulesAt && now - m_RulesAt < 1000) return m_Rules;
+    }
+    auto record = ServerRecordNow();
+    int version = record ? EconomyTables::CurrentVersion(*record) : 0;
+    auto rules = m_Tables->ForVersion(version != 0 ? version : m_DefaultBundleVersion);
+    std::lock_guard lock(m_RulesMutex);
+    m_Rules = rules;
+    m_RulesAt = now;
+    return rules;
+}
 
 Json GameService::ErrorAnswer(int code, const std::string& message) { return Json{{"ERROR", code}, {"MESSAGE", message}}; }
 
@@ -73,27 +101,49 @@ Json GameService::Update(const std::string& uid, const std::optional<std::string
         return ErrorAnswer(ServerError::kPACKET_NOT_OBJECT, "PACKET: not a JSON object");
 
     int64_t now = m_NowMs();
+    EconomyContext economy;
+    auto rules = CurrentRules();
+    economy.rules = rules.get();
+    economy.storeKey = m_StoreKey;
+    // Only a clover rise can be the linking reward, so only then is the account's link looked up.
+    if (auto items = parsed.find("ITEM"); items != parsed.end() && items->is_object() && items->contains(std::to_string(Constants::kITEM_CLOVER))) {
+        auto providers = m_Storage.Providers(uid);
+        if (!providers) return ErrorAnswer(ServerError::kSTORAGE, "account unavailable");
+        economy.linked = !providers->empty();
+    }
     Json answer;
-    bool ok = m_Storage.UpdateUser(uid, false, [&](Json& doc) {
-        if (!doc.is_object()) {
-            answer = ErrorAnswer(ServerError::kNO_RECORD, "no record: call reqGetAll first");
-            return false;
-        }
-        if (doc.value("DT", int64_t{-1}) != *stamp) {
-            answer = ErrorAnswer(ServerError::kDUPLICATE_ACCESS, "the record was opened on another device");
-            return false;
-        }
-        UpdateResult r = UserUpdate::Apply(doc, parsed, now);
-        if (r.error != 0) {
-            // A client that sends what the record cannot hold is worth an operator's look.
-            ServerLog::Warning("GameService::Update", uid + ": refused " + std::to_string(r.error) + " " + r.message);
-            answer = ErrorAnswer(r.error, r.message);
-            return false;
-        }
-        doc = std::move(r.record);
-        answer = std::move(r.answer);
-        return true;
-    });
-    if (!ok) return ErrorAnswer(ServerError::kSTORAGE, "record unavailable");
+    ReplayKey replayed;
+    auto written = m_Storage.ChangeUser(
+        uid, false,
+        [&](Json& doc, Storage::UserWrite& write) {
+            if (!doc.is_object()) {
+                answer = ErrorAnswer(ServerError::kNO_RECORD, "no record: call reqGetAll first");
+                return false;
+            }
+            if (doc.value("DT", int64_t{-1}) != *stamp) {
+                answer = ErrorAnswer(ServerError::kDUPLICATE_ACCESS, "the record was opened on another device");
+                return false;
+            }
+            UpdateResult r = UserUpdate::Apply(doc, parsed, now, economy);
+            if (r.error != 0) {
+                // A client that sends what the record cannot hold is worth an operator's look.
+                ServerLog::Warning("GameService::Update", uid + ": refused " + std::to_string(r.error) + " " + r.message);
+                answer = ErrorAnswer(r.error, r.message);
+                return false;
+            }
+            doc = std::move(r.record);
+            answer = std::move(r.answer);
+            write.ledger = std::move(r.ledger);
+            write.once = std::move(r.once);
+            write.time = now;
+            return true;
+        },
+        &replayed);
+    if (written == Storage::WriteResult::Replayed) {
+        ServerLog::Warning("GameService::Update", uid + ": refused replayed " + replayed.kind + " " + replayed.id);
+        return replayed.kind == "payload" ? ErrorAnswer(ServerError::kPAYLOAD_REPEATED, "PAYLOAD: delivery " + replayed.id + " was already applied")
+                                          : ErrorAnswer(ServerError::kTRANSACTION_REPEATED, replayed.kind + " " + replayed.id + " was already credited");
+    }
+    if (written == Storage::WriteResult::Failed) return ErrorAnswer(ServerError::kSTORAGE, "record unavailable");
     return answer;
 }

@@ -17,5 +17,13 @@ struct ServerError {
     static constexpr int kMAIL_REFUSED = 1011;       // a new mail that is not a shop delivery
     static constexpr int kPAYLOAD_REPEATED = 1012;   // a delivery whose "PAYLOAD" was already applied
     static constexpr int kTEXT_TOO_LONG = 1013;      // a text over its length limit
+    static constexpr int kRAISE_UNACCOUNTED = 1014;  // a count rises by more than the packet's checked sources pay
+    static constexpr int kSPEND_REFUSED = 1015;      // a count falls by other than a price of the content
+    static constexpr int kMAIL_CLAIMED = 1016;       // a mail already claimed is claimed again
+    static constexpr int kREWARD_REPEATED = 1017;    // a one-time reward again, or an investigation step too early
+    static constexpr int kRECEIPT_REFUSED = 1018;    // a store delivery without a valid receipt
+    static constexpr int kTRANSACTION_REPEATED = 1019;  // a store transaction or callback already credited
+    static constexpr int kPURCHASE_LIMIT = 1020;     // a shop entry taken more often than its MAX_PURCHASE
+    static constexpr int kVIDEO_UNVERIFIED = 1021;   // a step paid by a rewarded video the ad network did not report
     static constexpr int kSTORAGE = 1099;            // the server could not read or write the record
 };

@@ -15,6 +15,11 @@ CREATE TABLE IF NOT EXISTS nm_refresh (hash TEXT PRIMARY KEY, uid TEXT NOT NULL,
                                        expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS nm_refresh_family ON nm_refresh (family);
 CREATE INDEX IF NOT EXISTS nm_refresh_uid ON nm_refresh (uid);
+CREATE TABLE IF NOT EXISTS nm_ledger (uid TEXT NOT NULL, seq BIGINT NOT NULL, at BIGINT NOT NULL, item INTEGER NOT NULL,
+                                      delta BIGINT NOT NULL, balance BIGINT NOT NULL, source TEXT NOT NULL,
+                                      source_id TEXT NOT NULL, PRIMARY KEY (uid, seq));
+CREATE TABLE IF NOT EXISTS nm_replay (kind TEXT NOT NULL, id TEXT NOT NULL, uid TEXT NOT NULL, at BIGINT NOT NULL,
+                                      PRIMARY KEY (kind, id));
 CREATE TABLE IF NOT EXISTS nm_achievements (uid TEXT NOT NULL, id TEXT NOT NULL, completed BIGINT NOT NULL,
                                             PRIMARY KEY (uid, id));
 )";
@@ -58,6 +63,8 @@ std::string PrepareSchema(SqlConnection& c) {
 }
 // ---- end of the account service and start-up checks ----
 
+// The last ledger number of an account, kept in its document.
+constexpr const char* kLEDGER_SEQ = "_LEDGER_SEQ";
 // The server record is one row of nm_server under this key.
 const std::string kSERVER_KEY = "server";
 
@@ -139,16 +146,18 @@ bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
     return ok;
 }
 
-bool SqlStorage::UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn) {
+bool SqlStorage::UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn,
+                                const SideWrites& side) {
     const std::string t(table);
-    return m_RowLocks ? UpdateDocumentLocked(t, key, create, fn) : UpdateDocumentVersioned(t, key, create, fn);
+    return m_RowLocks ? UpdateDocumentLocked(t, key, create, fn, side) : UpdateDocumentVersioned(t, key, create, fn, side);
 }
 
 std::mutex& SqlStorage::AccountLock(const std::string& key) {
     return m_AccountLocks[std::hash<std::string>{}(key) % m_AccountLocks.size()];
 }
 
-bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
+bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& key, bool create, const DocumentFn& fn,
+                                      const SideWrites& side) {
     bool noWrite = false;
     bool committed = Transaction([&](SqlConnection& c) {
         if (create && !c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key}))
@@ -163,12 +172,14 @@ bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& k
         }
         return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc, ver = " + t +
                           ".ver + 1",
-                      {key, DumpDoc(*doc)});
+                      {key, DumpDoc(*doc)}) &&
+               (!side || side(c));
     });
     return committed || noWrite;
 }
 
-bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string& key, bool create, const DocumentFn& fn) {
+bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string& key, bool create, const DocumentFn& fn,
+                                         const SideWrites& side) {
     std::lock_guard account(AccountLock(key));
     // Another process (the admin commands) may write between the read and the write; the
     // version check then fails and the change is worked out again on the new document.
@@ -200,6 +211,7 @@ bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string
         else if (ok)
             ok = c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO NOTHING RETURNING ver", {key, text},
                          &written);
+        if (ok && !written.empty() && side) ok = side(*c);
         if (ok && !written.empty()) ok = c->Commit();
         if (!ok || written.empty()) c->Rollback();
         if (!ok) return false;
@@ -221,6 +233,69 @@ bool SqlStorage::UpdateUser(const std::string& uid, bool create, const DocumentF
     return UpdateDocument("nm_users", uid, create, fn);
 }
 std::optional<Json> SqlStorage::LoadUser(const std::string& uid) { return LoadDocument("nm_users", uid); }
+
+Storage::WriteResult SqlStorage::ChangeUser(const std::string& uid, bool create, const ChangeFn& fn, ReplayKey* replayed) {
+    UserWrite write;
+    bool changed = false, wasReplayed = false;
+    int64_t firstSeq = 0;
+    bool ok = UpdateDocument(
+        "nm_users", uid, create,
+        [&](Json& doc) {
+            write = UserWrite{};
+            changed = fn(doc, write);
+            // The ledger's numbers are counted in the document, which is written under the
+            // account's lock in the same transaction as the rows.
+            if (changed && !write.ledger.empty()) {
+                firstSeq = doc.value(kLEDGER_SEQ, int64_t{0}) + 1;
+                doc[kLEDGER_SEQ] = firstSeq + static_cast<int64_t>(write.ledger.size()) - 1;
+            }
+            return changed;
+        },
+        [&](SqlConnection& c) {
+            for (const ReplayKey& k : write.once) {
+                std::vector<SqlConnection::Row> rows;
+                if (!c.Exec("INSERT INTO nm_replay (kind, id, uid, at) VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id",
+                            {k.kind, k.id, uid, std::to_string(write.time)}, &rows))
+                    return false;
+                if (rows.empty()) {
+                    wasReplayed = true;
+                    if (replayed) *replayed = k;
+                    return false;
+                }
+            }
+            int64_t seq = firstSeq - 1;
+            for (const LedgerEntry& e : write.ledger)
+                if (!c.Exec("INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                            {uid, std::to_string(++seq), std::to_string(write.time), std::to_string(e.item), std::to_string(e.delta),
+                             std::to_string(e.balance), e.source, e.sourceId}))
+                    return false;
+            return true;
+        });
+    if (wasReplayed) return WriteResult::Replayed;
+    if (!ok) return WriteResult::Failed;
+    return changed ? WriteResult::Written : WriteResult::Unchanged;
+}
+
+std::optional<std::vector<Storage::LedgerRow>> SqlStorage::Ledger(const std::string& uid) {
+    Lease c(*this);
+    std::vector<SqlConnection::Row> rows;
+    if (!c->Exec("SELECT seq, at, item, delta, balance, source, source_id FROM nm_ledger WHERE uid = $1 ORDER BY seq", {uid}, &rows))
+        return std::nullopt;
+    std::vector<LedgerRow> out;
+    for (auto& r : rows) {
+        if (r.size() < 7 || !r[0] || !r[1] || !r[2] || !r[3] || !r[4]) continue;
+        out.push_back({std::stoll(*r[0]), std::stoll(*r[1]),
+                       LedgerEntry{std::stoi(*r[2]), std::stoll(*r[3]), std::stoll(*r[4]), r[5].value_or(""), r[6].value_or("")}});
+    }
+    return out;
+}
+
+std::optional<bool> SqlStorage::WasUsed(const ReplayKey& key) {
+    Lease c(*this);
+    std::vector<SqlConnection::Row> rows;
+    if (!c->Exec("SELECT uid FROM nm_replay WHERE kind = $1 AND id = $2", {key.kind, key.id}, &rows)) return std::nullopt;
+    return !rows.empty();
+}
 bool SqlStorage::UpdateServerRecord(const DocumentFn& fn) { return UpdateDocument("nm_server", kSERVER_KEY, true, fn); }
 std::optional<Json> SqlStorage::LoadServerRecord() { return LoadDocument("nm_server", kSERVER_KEY); }
 

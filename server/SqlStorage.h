@@ -19,6 +19,9 @@ public:
 
     bool UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) override;
     std::optional<Json> LoadUser(const std::string& uid) override;
+    WriteResult ChangeUser(const std::string& uid, bool create, const ChangeFn& fn, ReplayKey* replayed) override;
+    std::optional<std::vector<LedgerRow>> Ledger(const std::string& uid) override;
+    std::optional<bool> WasUsed(const ReplayKey& key) override;
     bool UpdateServerRecord(const DocumentFn& fn) override;
     std::optional<Json> LoadServerRecord() override;
     bool CreateAccount(const std::string& uid, int64_t now) override;
@@ -43,9 +46,14 @@ private:
     void Release(std::unique_ptr<SqlConnection> c);
     // Runs `body` inside one transaction; commits when it returns true, else rolls back.
     bool Transaction(const std::function<bool(SqlConnection&)>& body);
-    bool UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn);
-    bool UpdateDocumentLocked(const std::string& table, const std::string& key, bool create, const DocumentFn& fn);
-    bool UpdateDocumentVersioned(const std::string& table, const std::string& key, bool create, const DocumentFn& fn);
+    // Writes made in the document's transaction after the document; false rolls it back.
+    using SideWrites = std::function<bool(SqlConnection&)>;
+    bool UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn,
+                        const SideWrites& side = nullptr);
+    bool UpdateDocumentLocked(const std::string& table, const std::string& key, bool create, const DocumentFn& fn,
+                              const SideWrites& side);
+    bool UpdateDocumentVersioned(const std::string& table, const std::string& key, bool create, const DocumentFn& fn,
+                                 const SideWrites& side);
     std::mutex& AccountLock(const std::string& key);
     std::optional<Json> LoadDocument(std::string_view table, const std::string& key);
 

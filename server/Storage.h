@@ -1,4 +1,5 @@
 #pragma once
+#include "EconomyGuard.h"
 #include "engine/meta/Json.h"
 
 #include <cstdint>
@@ -25,6 +26,27 @@ public:
     // `fn` returns true to write the document back. False when storage failed.
     using DocumentFn = std::function<bool(Json& doc)>;
     virtual bool UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) = 0;
+    // The same, with what the change writes beside the document in its transaction: ledger rows
+    // (numbered on from the account's last) and identifiers used once for ever. An identifier
+    // used before leaves everything unwritten: Replayed, with its kind and id in `replayed`.
+    struct UserWrite {
+        std::vector<LedgerEntry> ledger;
+        std::vector<ReplayKey> once;
+        int64_t time = 0;
+    };
+    using ChangeFn = std::function<bool(Json& doc, UserWrite& write)>;
+    enum class WriteResult { Written, Unchanged, Replayed, Failed };
+    virtual WriteResult ChangeUser(const std::string& uid, bool create, const ChangeFn& fn, ReplayKey* replayed = nullptr) = 0;
+    struct LedgerRow {
+        int64_t seq = 0;
+        int64_t time = 0;
+        LedgerEntry entry;
+    };
+    // The account's ledger, oldest first.
+    virtual std::optional<std::vector<LedgerRow>> Ledger(const std::string& uid) = 0;
+    // Whether `key` was used (tests and operators).
+    virtual std::optional<bool> WasUsed(const ReplayKey& key) = 0;
+
     // The account's document (null when it has none); nullopt when storage failed.
     virtual std::optional<Json> LoadUser(const std::string& uid) = 0;
 

@@ -448,7 +448,7 @@ Json UserUpdate::NewRecord(int64_t dt) {
                 {"PURCHASE", Json::object()}};
 }
 
-UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t now) {
+UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t now, const EconomyContext& economy) {
     UpdateResult result;
     result.record = record;
     if (!packet.is_object()) {
@@ -481,7 +481,15 @@ UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t n
         result.message = std::string("stored record is malformed: ") + e.what();
         return result;
     }
+    EconomyGuard::Verdict verdict = EconomyGuard::Judge(record, next, packet, now, economy);
+    if (verdict.error != 0) {
+        result.error = verdict.error;
+        result.message = std::move(verdict.message);
+        return result;
+    }
     answer["DT"] = next.value("DT", Json(0));
+    result.ledger = std::move(verdict.ledger);
+    result.once = std::move(verdict.once);
     result.record = std::move(next);
     result.answer = std::move(answer);
     return result;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <pthread.h>
@@ -34,9 +36,10 @@ void RaiseDescriptorLimit(GameServerOptions& options) {
 }
 
 void Usage() {
-    std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR]\n"
+    std::cerr << "nightmark-server [--listen ADDR:PORT] [--db sqlite:PATH|postgresql://…] [--content-root DIR] [--web-root DIR]\n"
                  "                 [--data-dir DIR] [--threads N] [--db-connections N] [--bundle-version N]\n"
                  "                 [--io-threads N] [--max-connections N] [--reuse-port]\n"
+                 "                 [--store-key-file PATH] [--callback-key-file PATH] [--economy-tables DIR]\n"
                  "nightmark-server admin …   (nightmark-server admin help)\n";
 }
 }  // namespace
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
             options.dbUrl = v;
         } else if (a == "--content-root") {
             options.contentRoot = v;
+        } else if (a == "--web-root") {
+            options.webRoot = v;
         } else if (a == "--data-dir") {
             options.dataDir = v;
         } else if (a == "--db-connections") {
@@ -91,6 +96,18 @@ int main(int argc, char** argv) {
             options.http.ioThreads = std::atoi(v.c_str());
         } else if (a == "--max-connections") {
             options.http.maxConnections = std::atoi(v.c_str());
+        } else if (a == "--economy-tables") {
+            options.economyTables = v;
+        } else if (a == "--store-key-file" || a == "--callback-key-file") {
+            std::ifstream in(v, std::ios::binary);
+            std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+            if (!in.good() && !in.eof()) key.clear();
+            if (key.empty()) {
+                std::cerr << a << ": cannot read a key from " << v << "\n";
+                return 2;
+            }
+            (a == "--store-key-file" ? options.storeKey : options.callbackKey) = key;
         } else if (a == "--bundle-version") {
             options.defaultBundleVersion = std::atoi(v.c_str());
         } else {

@@ -1,7 +1,7 @@
 // The client: opens the portrait window (or draws headless) and runs the start scene.
 //   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
 //             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
-//             [--server URL] [--content-root D] [--settings F]
+//             [--server URL] [--content-root D] [--settings F] [--log-timings]
 #include "core/GameManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -18,6 +18,7 @@
 #include "platform/LocalIdentity.h"
 #include "platform/LocalStore.h"
 #include "platform/PlatformServices.h"
+#include "platform/StandInSigner.h"
 #include "services/UIAchievementList.h"
 #include "services/UISocialDialog.h"
 #include "story/ScriptAutomation.h"
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <time.h>
 
 namespace {
 constexpr double kLEAVE_SECONDS = 5;  // how long closing the game waits for its last saves
@@ -45,6 +47,7 @@ constexpr double kLEAVE_SECONDS = 5;  // how long closing the game waits for its
 struct Options {
     bool headless = false;
     bool silent = false;
+    bool logTimings = false;
     std::optional<long> frames;
     float dt = 1.0f / 60;
     float windowScale = 0;
@@ -56,7 +59,7 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "nightmark: %s\nusage: nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]\n"
                  "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n"
-                 "                 [--server URL] [--content-root D] [--settings F]\n",
+                 "                 [--server URL] [--content-root D] [--settings F] [--log-timings]\n",
                  why);
     return 2;
 }
@@ -75,6 +78,7 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--silent") o.silent = true;
+        else if (a == "--log-timings") o.logTimings = true;
         else if (a == "--frames") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -125,6 +129,32 @@ private:
     InputSource* m_Script;
 };
 
+// Start-up phases on stderr: wall and CPU time (all threads, the embedded server's too) since
+// the process began and since the last phase.
+class PhaseLog {
+public:
+    explicit PhaseLog(bool on) : m_bOn(on), m_Start(std::chrono::steady_clock::now()), m_dStartCpu(Cpu()) {}
+    void Mark(const std::string& phase) {
+        if (!m_bOn) return;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count(), cpu = Cpu() - m_dStartCpu;
+        std::fprintf(stderr, "timing: %-28s wall %7.1f ms (+%6.1f)  cpu %7.1f ms (+%6.1f)\n", phase.c_str(), wall * 1000, (wall - m_dWall) * 1000, cpu * 1000,
+                     (cpu - m_dCpu) * 1000);
+        m_dWall = wall;
+        m_dCpu = cpu;
+    }
+    bool On() const { return m_bOn; }
+
+private:
+    static double Cpu() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    bool m_bOn;
+    std::chrono::steady_clock::time_point m_Start;
+    double m_dStartCpu, m_dWall = 0, m_dCpu = 0;
+};
+
 std::string TopLayerName() {
     if (!GameManager::HasInstance()) return {};
     ZpLayer* top = GameManager::Instance()->GetTopLayer();
@@ -137,6 +167,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseArgs(argc, argv, o, error)) return Usage(error.c_str());
 
+    PhaseLog timings(o.logTimings);
     std::string dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : o.dataDir;
     Application::Configure(dataDir, o.resources.empty() ? Application::DefaultResourceDir() : o.resources, "");
     Preferences::Open(FileUtil::Join(dataDir, "preferences.json"));
@@ -149,10 +180,15 @@ int main(int argc, char** argv) {
     DeploymentSettings& deploy = DeploymentSettings::Current();
     if (!o.server.empty()) deploy.GAME_SERVER_URL = o.server;
     std::unique_ptr<GameServer> embedded;
+    std::pair<std::string, std::string> standInKeys{deploy.STAND_IN_STORE_KEY, deploy.STAND_IN_CALLBACK_KEY};
     if (deploy.GAME_SERVER_URL.empty()) {
         GameServerOptions so;
         so.dataDir = FileUtil::Join(dataDir, "server");
         so.contentRoot = o.contentRoot.empty() ? std::string(NM_CONTENT_DIR) : o.contentRoot;
+        // The stand-in store and ad networks of this run share their keys with the embedded server.
+        so.storeKey = StandInSigner::NewTransactionHex();
+        so.callbackKey = StandInSigner::NewTransactionHex();
+        standInKeys = {so.storeKey, so.callbackKey};
         embedded = std::make_unique<GameServer>(so);
         std::string why;
         if (!embedded->Start(&why)) {
@@ -161,9 +197,8 @@ int main(int argc, char** argv) {
         }
         deploy.GAME_SERVER_URL = "http://127.0.0.1:" + std::to_string(embedded->Port());
     }
-    std::string base = deploy.GAME_SERVER_URL;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    PlatformServices::InstallStandIns({deploy.AUTH_SERVER_URL.empty() ? base : deploy.AUTH_SERVER_URL, deploy.INSTALLED_APPS, {}},
+    timings.Mark(embedded ? "embedded server started" : "settings read");
+    PlatformServices::InstallStandIns({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second},
                                       deploy.AD_SIMULATION);
     // The stand-in providers' own screens are the game's dialog and list layers.
     LocalIdentity::SetPrompt([](std::string_view provider, std::function<void(std::optional<std::string>)> answer) {
@@ -182,8 +217,8 @@ int main(int argc, char** argv) {
             dialog->ShowCompose("Facebook", bytes ? Texture::FromPNG(*bytes, path) : nullptr, "", std::move(answer));
         };
     if (auto* store = dynamic_cast<LocalStore*>(PlatformServices::Store())) store->Sheet = &UIStoreSheet::Open;
-    NetworkManager::Instance()->SetBaseURL(base + "/game");
-    NetworkManager::Instance()->SetContentURL(deploy.CONTENT_SERVER_URL.empty() ? base + "/content" : deploy.CONTENT_SERVER_URL);
+    NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+    NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
 
     Engine& engine = Engine::Get();
     engine.UseManualClock(o.headless);
@@ -192,6 +227,7 @@ int main(int argc, char** argv) {
     if (!renderer.Open({o.headless, o.windowScale, "Nightmark"})) return 1;
     engine.SetRenderer(&renderer);
     AudioDevice::Open(o.silent || o.headless);
+    timings.Mark("renderer and sound open");
 
     SDLInputSource windowInput(static_cast<int>(engine.ScreenSize().y));
     ScriptedInput scripted;
@@ -200,7 +236,8 @@ int main(int argc, char** argv) {
                                       std::string dir = o.screenshotDir.empty() ? std::string(".") : o.screenshotDir;
                                       FileUtil::MakeDirs(dir);
                                       return renderer.SaveScreenshot(FileUtil::Join(dir, name + ".png"));
-                                  }});
+                                  },
+                                  [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }});
     script.SetStoryHooks(ScriptAutomation::Hooks());
     bool hasScript = !o.inputScript.empty();
     if (hasScript && !script.LoadFile(o.inputScript)) {
@@ -221,6 +258,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nightmark: the start scene is missing from %s\n", Application::ResourcePath().c_str());
         return 1;
     }
+
+    timings.Mark("start scene built");
+    std::string shownTop;  // for the timings: each new top layer is a phase
 
     long frame = 0;
     long limit = o.frames.value_or(o.headless && !hasScript ? 600 : -1);
@@ -253,11 +293,20 @@ int main(int argc, char** argv) {
         if (o.headless && SDL_QuitRequested()) engine.RequestQuit();
         engine.Tick(dt);
         ++frame;
+        if (timings.On())
+            if (std::string top = TopLayerName(); top != shownTop) {
+                timings.Mark("frame " + std::to_string(frame) + ": " + (top.empty() ? std::string("no layer") : top));
+                shownTop = top;
+            }
         if (!o.headless) {
             // Without vsync (software renderer) hold the frame to the target rate.
             float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+            // Nothing moved: sleep until the next input or routine timer. Frame-counted work
+            // still gets a tick at least every 0.1 s, the longest frame time the game takes.
+            double idle = engine.LastFrameDrawn() ? 0 : std::min(0.1, engine.SecondsToNextRoutine());
+            if (idle > budget) SDL_WaitEventTimeout(nullptr, static_cast<int>((idle - spent) * 1000));
+            else if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
     // Every way out ends here (the window closed, SIGTERM, the quit popup, the script's end).

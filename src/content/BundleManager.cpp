@@ -7,7 +7,7 @@
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
 #include "engine/PackageCache.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "net/DownloadFilePacket.h"
 #include "net/DownloadManager.h"
 
@@ -28,26 +28,50 @@ void BundleManager::Initialization(std::string _uri, int _bundleVersion) {
 std::unique_ptr<DownloadBundlePacket> BundleManager::MakeDownload(const std::string& name, const std::string& address,
                                                                   const std::string& hash, bool autoRelease) {
     Ref<BundleManager> self(this);
-    return std::make_unique<DownloadBundlePacket>(
+    auto packet = std::make_unique<DownloadBundlePacket>(
         name, address, hash, autoRelease,
-        [self, autoRelease](bool error, const std::string& n, const std::string& url, const std::string& h, std::unique_ptr<AssetBundle> b) {
+        [self, autoRelease](const PackageFault& fault, const std::string& n, const std::string& url, const std::string& h,
+                            std::unique_ptr<AssetBundle> b) {
             BundleManager* bm = self.Get();
             if (!bm) return;
-            if (!autoRelease) bm->ResManifest(error, std::move(b));
-            else bm->ResDownload(error, n, url, h);
+            if (fault) bm->NoteFault(n, fault);
+            if (!autoRelease) bm->ResManifest(static_cast<bool>(fault), std::move(b));
+            else bm->ResDownload(static_cast<bool>(fault), n, url, h, std::move(b));
         });
+    packet->SetExpectedBytes(ExpectedBytes(name));
+    return packet;
 }
 
-std::unique_ptr<AssetBundleLoadPacket> BundleManager::MakeLoad(const std::string& name, const std::string& address, const std::string& hash) {
+std::unique_ptr<AssetBundleLoadPacket> BundleManager::MakeLoad(const std::string& name, const std::string& address, const std::string& hash,
+                                                               std::unique_ptr<AssetBundle> received) {
     Ref<BundleManager> self(this);
-    return std::make_unique<AssetBundleLoadPacket>(name, address, hash, false,
-                                                   [self](bool error, const std::string& n, std::unique_ptr<AssetBundle> b) {
-                                                       if (BundleManager* bm = self.Get()) bm->ResLoad(error, n, std::move(b));
-                                                   });
+    auto packet = std::make_unique<AssetBundleLoadPacket>(name, address, hash, false,
+                                                          [self](const PackageFault& fault, const std::string& n, std::unique_ptr<AssetBundle> b) {
+                                                              BundleManager* bm = self.Get();
+                                                              if (!bm) return;
+                                                              if (fault) bm->NoteFault(n, fault);
+                                                              bm->ResLoad(static_cast<bool>(fault), n, std::move(b));
+                                                          });
+    packet->SetExpectedBytes(ExpectedBytes(name));
+    packet->SetReceived(std::move(received));
+    return packet;
+}
+
+int64_t BundleManager::ExpectedBytes(const std::string& name) const {
+    auto it = m_BundleData.BUNDLE_SIZE.find(name);
+    if (it == m_BundleData.BUNDLE_SIZE.end() || !(it->second > 0) || it->second > 9.0e15) return 0;
+    return static_cast<int64_t>(it->second);
+}
+
+void BundleManager::NoteFault(const std::string& name, const PackageFault& fault) {
+    Log::Warning("BundleManager", "package " + name + ": " + fault.error);
+    // The first fault of a run is what the player is told about.
+    if (m_eLastFailure == PackageRequest::Failure::None) m_eLastFailure = fault.kind;
 }
 
 void BundleManager::ReqBundleDataFromServer(const std::string& _fileName, bool _onlyNonCacheBundle, ResultCallback _callback) {
     m_bLocal = false;
+    m_eLastFailure = PackageRequest::Failure::None;
     m_IsOnlyNoneCacheBundle = _onlyNonCacheBundle;
     m_ResultAction = std::move(_callback);
     std::string address = m_sURI + _fileName;
@@ -57,6 +81,7 @@ void BundleManager::ReqBundleDataFromServer(const std::string& _fileName, bool _
         if (!bm) return;
         if (!error.empty()) {
             Log::Warning("BundleManager::ReqBundleDataFromServer", address + ": " + error);
+            bm->m_eLastFailure = PackageRequest::Failure::Transfer;
             bm->ResError();
             return;
         }
@@ -75,6 +100,7 @@ void BundleManager::ResBundleData(const std::string& address, const std::string&
     // The manifest's name becomes a cache name and a local file name: only plain names pass.
     if (!data || !PackageCache::IsValidName(data->MANIFEST_NAME) || !PackageCache::IsValidHash(data->HASH)) {
         Log::Warning("BundleManager::ResBundleData", "unreadable bundle data at " + address);
+        if (m_eLastFailure == PackageRequest::Failure::None) m_eLastFailure = PackageRequest::Failure::Transfer;
         ResError();
         return;
     }
@@ -101,6 +127,7 @@ void BundleManager::ResManifest(bool error, std::unique_ptr<AssetBundle> manifes
     }
     if (!manifest) {
         Log::Warning("BundleManager::ResManifest", "manifest " + m_BundleData.MANIFEST_NAME + " is unreachable or unreadable");
+        if (m_eLastFailure == PackageRequest::Failure::None) m_eLastFailure = PackageRequest::Failure::Transfer;
         ResError();
         return;
     }
@@ -136,7 +163,8 @@ void BundleManager::ReqBundleLoadFromServer(ProgressCallback _callback) {
     }
 }
 
-void BundleManager::ResDownload(bool error, const std::string& name, const std::string& url, const std::string& hash) {
+void BundleManager::ResDownload(bool error, const std::string& name, const std::string& url, const std::string& hash,
+                                std::unique_ptr<AssetBundle> bundle) {
     if (error) {
         PackageCache::ClearCachedVersions(name);
         ResError();
@@ -148,7 +176,7 @@ void BundleManager::ResDownload(bool error, const std::string& name, const std::
         // Local mode reports no hash: take it from the pending download it came from.
         h = m_sPendingLocalHash;
     }
-    m_LoadPacket.push_back(MakeLoad(name, address, h));
+    m_LoadPacket.push_back(MakeLoad(name, address, h, std::move(bundle)));
     Report(kRESULT_TYPE::ProceedToTheNext);
 }
 
@@ -184,6 +212,7 @@ void BundleManager::Report(kRESULT_TYPE result) {
 
 void BundleManager::ReqBundleDataFromLocal(const std::string& _fileName, bool _onlyNonCacheBundle, ResultCallback _callback) {
     m_bLocal = true;
+    m_eLastFailure = PackageRequest::Failure::None;
     m_IsOnlyNoneCacheBundle = _onlyNonCacheBundle;
     m_ResultAction = std::move(_callback);
     StartRoutine(LocalDataRoutine(_fileName));
@@ -194,6 +223,8 @@ Routine BundleManager::LocalDataRoutine(std::string fileName) {
     std::string path = FileUtil::IsSafeRelativePath(fileName) ? FileUtil::Join(Application::StreamingAssetsPath(), fileName) : "";
     auto text = path.empty() ? std::nullopt : FileUtil::ReadText(path);
     if (!text || text->empty()) {
+        Log::Warning("BundleManager::ReqBundleDataFromLocal", "no bundle data at " + (path.empty() ? fileName : path));
+        m_eLastFailure = PackageRequest::Failure::Transfer;
         if (m_ResultAction) {
             auto action = std::move(m_ResultAction);
             m_ResultAction = nullptr;

@@ -52,12 +52,17 @@ public:
     void DisposeObject() override;
 
     const ASSET_BUNDLE_DATA& GetBundleData() const { return m_BundleData; }
+    // What the last Error result of a run was about (None before any).
+    PackageRequest::Failure GetLastFailure() const { return m_eLastFailure; }
     const std::string& GetURI() const { return m_sURI; }
 
 private:
     void ResBundleData(const std::string& address, const std::string& text);
     void ResManifest(bool error, std::unique_ptr<AssetBundle> manifest);
-    void ResDownload(bool error, const std::string& name, const std::string& url, const std::string& hash);
+    void ResDownload(bool error, const std::string& name, const std::string& url, const std::string& hash,
+                     std::unique_ptr<AssetBundle> bundle);
+    void NoteFault(const std::string& name, const PackageFault& fault);
+    int64_t ExpectedBytes(const std::string& name) const;
     void ResLoad(bool error, const std::string& name, std::unique_ptr<AssetBundle> bundle);
     void ResError();
     void Report(kRESULT_TYPE result);
@@ -67,7 +72,8 @@ private:
     Routine LocalLoadRoutine(ProgressCallback progress);
     std::unique_ptr<DownloadBundlePacket> MakeDownload(const std::string& name, const std::string& address, const std::string& hash,
                                                        bool autoRelease);
-    std::unique_ptr<AssetBundleLoadPacket> MakeLoad(const std::string& name, const std::string& address, const std::string& hash);
+    std::unique_ptr<AssetBundleLoadPacket> MakeLoad(const std::string& name, const std::string& address, const std::string& hash,
+                                                    std::unique_ptr<AssetBundle> received = nullptr);
 
     ASSET_BUNDLE_DATA m_BundleData;
     ResultCallback m_ResultAction;
@@ -77,6 +83,7 @@ private:
     std::string m_sPendingLocalHash;
     bool m_IsOnlyNoneCacheBundle = false;
     bool m_bLocal = false;
+    PackageRequest::Failure m_eLastFailure = PackageRequest::Failure::None;
     std::vector<std::unique_ptr<DownloadBundlePacket>> m_DownloadPacket;
     std::vector<std::unique_ptr<AssetBundleLoadPacket>> m_LoadPacket;
     std::map<std::string, std::unique_ptr<AssetBundle>, std::less<>> m_DicBundle;

@@ -1,7 +1,6 @@
 #include "content/BundlePackets.h"
 
 #include "engine/PackageCache.h"
-#include "engine/PackageRequest.h"
 
 namespace {
 Routine WaitForCache() {
@@ -11,11 +10,12 @@ Routine WaitForCache() {
 
 Routine DownloadBundlePacket::Execute(std::function<void()> _callback) {
     co_await WaitForCache();
-    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, !m_bAutoRelease);
+    // The package loads from the bytes received, so the load after it reads nothing again.
+    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, true, m_nExpectedBytes);
     for (;;) {
         request->Step();
         if (!request->Error().empty()) {
-            if (m_ResultCallback) m_ResultCallback(true, m_sBundleName, "", "", nullptr);
+            if (m_ResultCallback) m_ResultCallback({request->FailureKind(), request->Error()}, m_sBundleName, "", "", nullptr);
             break;
         }
         InvokeProgress(request->Progress());
@@ -23,9 +23,8 @@ Routine DownloadBundlePacket::Execute(std::function<void()> _callback) {
             co_await NextFrame{};
             continue;
         }
-        // A released package is only cached; otherwise it arrives loaded.
         auto bundle = request->TakeBundle();
-        if (m_ResultCallback) m_ResultCallback(false, m_sBundleName, m_sPath, m_Hash, std::move(bundle));
+        if (m_ResultCallback) m_ResultCallback({}, m_sBundleName, m_sPath, m_Hash, std::move(bundle));
         InvokeProgress(1.0f);
         break;
     }
@@ -34,21 +33,21 @@ Routine DownloadBundlePacket::Execute(std::function<void()> _callback) {
 }
 
 Routine DownloadBundlePacket::ExecuteLocal(std::function<void(float)> _progress, std::function<void()> _callback) {
-    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, !m_bAutoRelease);
-    bool failed = false;
+    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, true, m_nExpectedBytes);
+    PackageFault fault;
     for (;;) {
         request->Step();
         if (!request->Error().empty()) {
-            failed = true;
+            fault = {request->FailureKind(), request->Error()};
             break;
         }
         if (_progress) _progress(request->Progress());
         if (request->IsDone()) break;
         co_await NextFrame{};
     }
-    auto bundle = failed ? nullptr : request->TakeBundle();
+    auto bundle = fault ? nullptr : request->TakeBundle();
     request.reset();
-    if (m_ResultCallback) m_ResultCallback(failed, m_sBundleName, "", "", std::move(bundle));
+    if (m_ResultCallback) m_ResultCallback(fault, m_sBundleName, "", "", std::move(bundle));
     if (_callback) _callback();
 }
 
@@ -58,12 +57,23 @@ void DownloadBundlePacket::DisposePacket() {
 }
 
 Routine AssetBundleLoadPacket::Execute(std::function<void()> _callback) {
+    // Received by the download just before: nothing to read.
+    if (m_Received) {
+        InvokeProgress(1.0f);
+        if (m_ResultCallback) m_ResultCallback({}, m_sBundleName, std::move(m_Received));
+        if (_callback) _callback();
+        co_return;
+    }
     co_await WaitForCache();
-    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, true);
+    auto request = PackageRequest::Start(m_sPath, m_sBundleName, m_Hash, true, m_nExpectedBytes);
     std::unique_ptr<AssetBundle> bundle;
+    PackageFault fault;
     for (;;) {
         request->Step();
-        if (!request->Error().empty()) break;
+        if (!request->Error().empty()) {
+            fault = {request->FailureKind(), request->Error()};
+            break;
+        }
         InvokeProgress(request->Progress());
         if (request->IsDone()) {
             bundle = request->TakeBundle();
@@ -72,10 +82,8 @@ Routine AssetBundleLoadPacket::Execute(std::function<void()> _callback) {
         co_await NextFrame{};
     }
     request.reset();
-    if (m_ResultCallback) {
-        if (bundle) m_ResultCallback(false, m_sBundleName, std::move(bundle));
-        else m_ResultCallback(true, m_sBundleName, nullptr);
-    }
+    if (!bundle && !fault) fault = {PackageRequest::Failure::Transfer, "package " + m_sBundleName + " did not load"};
+    if (m_ResultCallback) m_ResultCallback(fault, m_sBundleName, std::move(bundle));
     if (_callback) _callback();
 }
 
@@ -84,4 +92,5 @@ Routine AssetBundleLoadPacket::ExecuteLocal(std::function<void()> _callback) { r
 void AssetBundleLoadPacket::DisposePacket() {
     DownloadBasedPacket::DisposePacket();
     m_ResultCallback = nullptr;
+    m_Received.reset();
 }

@@ -43,8 +43,20 @@ std::shared_ptr<Texture> ResourceManager::BundleTexture(const std::string& packa
         if (auto live = it->second.lock()) return live;
     auto bytes = BundleBytes(package, asset);
     if (!bytes) return nullptr;
+    // A picture let go a moment ago (a fade's overlay between two fades) is not decoded again,
+    // as long as the package still holds the same bytes.
+    const size_t hash = std::hash<std::string_view>{}(*bytes);
+    for (auto it = m_RecentTextures.begin(); it != m_RecentTextures.end(); ++it)
+        if (it->key == key && it->hash == hash && it->size == bytes->size()) {
+            std::shared_ptr<Texture> tex = it->texture;
+            m_DicTexture[key] = tex;
+            return tex;
+        }
     auto tex = Texture::FromPNG(std::vector<uint8_t>(bytes->begin(), bytes->end()), asset);
-    if (tex) m_DicTexture[key] = tex;
+    if (!tex) return nullptr;
+    m_DicTexture[key] = tex;
+    m_RecentTextures.push_front({key, hash, bytes->size(), tex});
+    if (m_RecentTextures.size() > kRECENT_TEXTURES) m_RecentTextures.pop_back();
     return tex;
 }
 
@@ -106,6 +118,7 @@ std::shared_ptr<Json> ResourceManager::LoadJson(const std::string& path) const {
 
 void ResourceManager::DisposeObject() {
     StopAllRoutines();
+    m_RecentTextures.clear();
     UtilManager::SetBundleTextLoader(nullptr);
     ZpObject::DisposeObject();
     Engine::Get().Destroy(GetNode());

@@ -3,6 +3,7 @@
 #include "data/records/Constants.h"
 #include "engine/meta/Json.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,4 +82,13 @@ private:
     // Decoded pictures and atlases stay shared while anything uses them.
     mutable std::map<std::string, std::weak_ptr<Texture>> m_DicTexture;
     mutable std::map<std::string, std::weak_ptr<AtlasData>> m_DicAtlas;
+    // The last pictures decoded from packages, kept alive a while after their last user.
+    struct RecentTexture {
+        std::string key;
+        size_t hash;
+        size_t size;
+        std::shared_ptr<Texture> texture;
+    };
+    static constexpr size_t kRECENT_TEXTURES = 4;
+    mutable std::deque<RecentTexture> m_RecentTextures;
 };

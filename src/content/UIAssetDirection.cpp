@@ -20,7 +20,7 @@ void UIAssetDirection::UpdateUI(int _itemCode, int _qty) {
         icon->spriteName = "ITEM_" + std::to_string(_itemCode);
         icon->MakePixelPerfect();
     }
-    if (UILabel* label = m_LabelQTY.Get()) label->SetText(std::to_string(_qty));
+    if (UILabel* label = m_LabelQTY.Get()) label->SetText((_qty > 0 ? "+" : "") + std::to_string(_qty));
     Show();
     if (auto* anim = GetNode()->GetComponent<Animation>()) anim->Play("Float");
 }

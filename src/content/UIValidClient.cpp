@@ -9,7 +9,9 @@
 #include "data/DataManager.h"
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/PackageCache.h"
 #include "engine/Random.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
@@ -20,15 +22,7 @@
 NM_REGISTER_COMPONENT(UIValidClient);
 
 namespace {
-// Replaces "{0}", "{1}", ... with the arguments.
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    int i = 0;
-    for (const auto& a : args) {
-        std::string key = "{" + std::to_string(i++) + "}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + a.size())) text.replace(at, key.size(), a);
-    }
-    return text;
-}
+std::string Format(std::string text, std::initializer_list<std::string> args) { return TextManager::Format(std::move(text), args); }
 
 // A time stamp as local date and time in a pattern of yyyy, MM, dd, HH, mm (and ss).
 std::string FormatTime(int64_t ms, std::string pattern) {
@@ -110,6 +104,33 @@ void UIValidClient::Retry() {
     });
 }
 
+void UIValidClient::RetryContent() {
+    using F = PackageRequest::Failure;
+    F failure = BundleManager::Instance()->GetLastFailure();
+    Ref<UIValidClient> self(this);
+    if (failure == F::CacheUnwritable) {
+        // Asking the server again cannot help while the cache folder is unusable.
+        NetworkManager::Instance()->ShowErrorPopup(kTEXT_CACHE_UNWRITABLE, [self] {
+            UIValidClient* me = self.Get();
+            if (!me) return;
+            if (std::string problem = PackageCache::Problem(); !problem.empty()) {
+                Log::Warning("UIValidClient", problem);
+                me->RetryContent();
+                return;
+            }
+            me->CheckServer();
+        });
+        return;
+    }
+    if (failure == F::DamagedCache) {
+        NetworkManager::Instance()->ShowErrorPopup(kTEXT_DAMAGED_CONTENT, [self] {
+            if (UIValidClient* me = self.Get()) me->CheckServer();
+        });
+        return;
+    }
+    Retry();
+}
+
 void UIValidClient::CheckServer() {
     SetOverlayConnected(true);
     Ref<UIValidClient> self(this);
@@ -174,7 +195,7 @@ void UIValidClient::ResServerBundle(R result) {
         case R::NeedToAll:
         case R::NeedToPart: ShowDownloadPopup(); break;
         case R::ProceedToTheNext: CheckNextStep(); break;
-        case R::Error: Retry(); break;
+        case R::Error: RetryContent(); break;
         case R::None:
             if (IsVoiceDownload()) Close();
             else LoadBundle(false);
@@ -188,7 +209,7 @@ void UIValidClient::ResLocalBundle(R result) {
         case R::NeedToAll:
         case R::NeedToPart: DownloadBundle(true); break;
         case R::ProceedToTheNext: CheckNextStep(); break;
-        case R::Error: Retry(); break;
+        case R::Error: RetryContent(); break;
     }
     GameManager::Instance()->Show<UINetworkProgress>();
 }

@@ -14,6 +14,9 @@ class UIValidClient : public ZpLayer {
 public:
     NM_NESTED_ENUM(kNOTIFY, Reconfirm, DownloadAll, DownloadVoice)
     static constexpr float kCOMMENT_CHANGE_DELAY = 2.0f;
+    // Local texts of content failures that are not the network's.
+    static constexpr int kTEXT_DAMAGED_CONTENT = 40093;
+    static constexpr int kTEXT_CACHE_UNWRITABLE = 40094;
 
     void Initialization() override;
     void Notify(const EnumValue& value) override;
@@ -45,6 +48,8 @@ private:
     void UpdateCounter();
     void Close();
     void Retry();
+    // A failed content run: the player is told what failed, and only what can succeed is retried.
+    void RetryContent();
     void SetOverlayConnected(bool connected);
     bool IsVoiceDownload() const { return m_CurrentNotify == kNOTIFY::DownloadVoice; }
 

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Template.h"
+#include "platform/LocalAdScreen.h"
 
 void GameManager::Initialization() {
     Engine::Get().TargetFrameRate = 60;
@@ -204,6 +205,8 @@ void GameManager::TouchFeedback() {
 
 void GameManager::BackKey() {
     if (!Engine::Get().Input().backKeyDown) return;
+    // An ad network's page over the game takes the key itself, as on the device.
+    if (LocalAdScreen::TakeBackKey()) return;
     ZpLayer* best = nullptr;
     for (const auto& [k, obj] : m_Dic) {
         auto* layer = dynamic_cast<ZpLayer*>(obj.Get());

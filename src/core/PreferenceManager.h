@@ -2,7 +2,7 @@
 #include "core/EncryptManager.h"
 #include "core/SingletonObject.h"
 #include "engine/Preferences.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 #include <string>
 

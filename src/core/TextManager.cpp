@@ -1,5 +1,7 @@
 #include "core/TextManager.h"
 
+#include "core/KoreanParticle.h"
+
 #include "core/UtilManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -80,4 +82,13 @@ void TextManager::DisposeObject() {
     m_DicBundleText.clear();
     ZpObject::DisposeObject();
     Engine::Get().Destroy(GetNode());
+}
+
+std::string TextManager::Format(std::string text, std::initializer_list<std::string> args) {
+    int i = 0;
+    for (const auto& a : args) {
+        std::string key = "{" + std::to_string(i++) + "}";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + a.size())) text.replace(at, key.size(), a);
+    }
+    return KoreanParticle::Resolve(std::move(text));
 }

@@ -2,6 +2,7 @@
 #include "core/SingletonGameObject.h"
 #include "data/records/Constants.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     // Adds a table's rows (a JSON array of {"INDEX", "STRING"}); returns the rows added. A code
     // already in the table keeps its first text (logged once per file).
     static size_t AddRows(std::map<int, std::string>& table, std::string_view jsonText, std::string_view where);
+    // `text` with "{0}", "{1}", ... replaced by the arguments, and each two-form particle
+    // ("을(를)", ...) fitted to the word before it.
+    static std::string Format(std::string text, std::initializer_list<std::string> args);
     size_t LocalCount() const { return m_DicLocalText.size(); }
     size_t BundleCount() const { return m_DicBundleText.size(); }
 

@@ -5,6 +5,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 
 NM_REGISTER_COMPONENT(UIBasePopup);
 
@@ -24,6 +25,7 @@ void UIBasePopup::Initialization() {
     m_LabelOfNo = Ref<UILabel>(LabelAt(n, "Root/YesNo/BtnNo/Label"));
     m_RootOfConfirm = Ref<Node>(n->Find("Root/BtnConfirm"));
     m_LabelOfConfirm = Ref<UILabel>(LabelAt(n, "Root/BtnConfirm/Label"));
+    m_RootOfPrice = Ref<Node>(n->Find("Root/Price"));
     AddHandler("OnBtnYes", [this] { OnBtnYes(); });
     AddHandler("OnBtnNo", [this] { OnBtnNo(); });
     AddHandler("OnBtnConfirm", [this] { OnBtnConfirm(); });
@@ -35,6 +37,7 @@ void UIBasePopup::DisposeObject() {
     m_bIgnoreBackgroundTouch = false;
     if (Node* r = m_RootOfYesNo.Get()) r->SetActive(false);
     if (Node* r = m_RootOfConfirm.Get()) r->SetActive(false);
+    if (Node* r = m_RootOfPrice.Get()) r->SetActive(false);
     ZpObject::DisposeObject();
     Hide();
 }
@@ -42,6 +45,20 @@ void UIBasePopup::DisposeObject() {
 void UIBasePopup::Show() {
     ZpLayer::Show();
     SoundManager::Instance()->PlayEffect(kSOUND_EFFECT::Popup);
+}
+
+void UIBasePopup::ShowPrice(int itemCode, int qty) {
+    Node* r = m_RootOfPrice.Get();
+    if (!r) return;
+    if (Node* i = r->Find("Icon"))
+        if (auto* icon = i->GetComponent<UISprite>()) icon->spriteName = "ITEM_" + std::to_string(itemCode);
+    if (UILabel* l = LabelAt(r, "Label")) l->SetText(std::to_string(qty));
+    r->SetActive(true);
+}
+
+bool UIBasePopup::IsPriceShown() const {
+    Node* r = m_RootOfPrice.Get();
+    return r && r->ActiveSelf();
 }
 
 std::string UIBasePopup::GetText(int textCode, bool bundleText) const {

@@ -30,6 +30,10 @@ public:
     virtual void OnBtnYes();
     virtual void OnBtnNo();
     virtual void OnBtnConfirm();
+    // A price under the message: the item's icon and the count (a purchase's question). Gone
+    // when the popup closes.
+    void ShowPrice(int itemCode, int qty);
+    bool IsPriceShown() const;
     void SetIgnoreBackgroundTouch(bool enable) { m_bIgnoreBackgroundTouch = enable; }
 
     UILabel* MessageLabel() const { return m_LabelOfMessage.Get(); }
@@ -42,6 +46,7 @@ protected:
     Ref<UILabel> m_LabelOfYes, m_LabelOfNo;
     Ref<Node> m_RootOfConfirm;
     Ref<UILabel> m_LabelOfConfirm;
+    Ref<Node> m_RootOfPrice;
     std::function<void()> m_ActionOfConfirm, m_ActionOfYes, m_ActionOfNo;
     bool m_bIgnoreBackgroundTouch = false;
 

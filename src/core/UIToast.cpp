@@ -10,12 +10,26 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 
+#include <deque>
+
 NM_REGISTER_COMPONENT(UIToast);
 
 namespace {
 // Margin of the background around the text, in UI units.
 constexpr float kPadX = 48, kPadY = 28;
+
+Ref<UIToast> s_Showing;
+std::deque<Ref<UIToast>> s_Waiting;
 }  // namespace
+
+UIToast* UIToast::Showing() { return s_Showing.Get(); }
+
+size_t UIToast::WaitingCount() {
+    size_t n = 0;
+    for (const auto& t : s_Waiting)
+        if (t) ++n;
+    return n;
+}
 
 void UIToast::OnCreate() {
     Node* n = GetNode();
@@ -50,6 +64,16 @@ Routine UIToast::ShowAfter(float delay) {
 }
 
 void UIToast::Appear() {
+    UIToast* current = s_Showing.Get();
+    if (current && current != this) {
+        s_Waiting.push_back(Ref<UIToast>(this));
+        return;
+    }
+    Play();
+}
+
+void UIToast::Play() {
+    s_Showing = Ref<UIToast>(this);
     if (Node* r = m_Root.Get()) r->SetActive(true);
     if (auto* anim = GetNode()->GetComponent<Animation>()) anim->Play();
     SoundManager::Instance()->PlayEffect(kSOUND_EFFECT::ToastString);
@@ -59,6 +83,18 @@ void UIToast::EndCallback() { DisposeObject(); }
 
 void UIToast::DisposeObject() {
     StopAllRoutines();
+    std::erase_if(s_Waiting, [this](const Ref<UIToast>& t) { return !t || t.Get() == this; });
+    const bool wasShowing = s_Showing.Get() == this;
+    if (wasShowing) s_Showing.Reset();
     ZpObject::DisposeObject();
     PoolManager::Instance()->Push<UIToast>(this);
+    if (!wasShowing) return;
+    while (!s_Waiting.empty()) {
+        Ref<UIToast> next = s_Waiting.front();
+        s_Waiting.pop_front();
+        if (UIToast* t = next.Get()) {
+            t->Play();
+            return;
+        }
+    }
 }

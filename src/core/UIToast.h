@@ -6,8 +6,8 @@
 class UILabel;
 class UISprite;
 
-// A short message that shows and fades by itself. Pooled: every call takes its own toast, so
-// toasts may overlap; callers stagger them with `delay`.
+// A short message that shows and fades by itself. Pooled: every call takes its own toast. One
+// toast shows at a time: a toast due while another shows waits for it to end, in order.
 class UIToast : public ZpLayer {
     NM_TYPE(UIToast)
 public:
@@ -19,6 +19,10 @@ public:
     void EndCallback();
     void DisposeObject() override;
     using ZpLayer::Show;
+    // The toast on screen, or null.
+    static UIToast* Showing();
+    // Toasts waiting for the one on screen.
+    static size_t WaitingCount();
 
     Ref<UILabel> m_LabelText;
     Ref<UISprite> m_SpriteBG;
@@ -26,5 +30,6 @@ public:
 
 private:
     void Appear();
+    void Play();
     Routine ShowAfter(float delay);
 };

@@ -7,7 +7,11 @@
 #include "engine/Random.h"
 #include "engine/ui/Camera.h"
 
+#ifdef __EMSCRIPTEN__
+#include "core/EncryptManager.h"
+#else
 #include <openssl/evp.h>
+#endif
 
 namespace {
 UtilManager::BundleTextLoader& Loader() {
@@ -98,9 +102,13 @@ void UtilManager::KillApp() const { Application::Quit(); }
 
 std::string UtilManager::GetNewGuid() const {
     auto bytes = Random::Bytes(16);
+#ifdef __EMSCRIPTEN__
+    std::string text = EncryptManager::Instance()->EncryptBase64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+#else
     unsigned char out[32] = {};
     int n = EVP_EncodeBlock(out, bytes.data(), static_cast<int>(bytes.size()));
     std::string text(reinterpret_cast<char*>(out), static_cast<size_t>(n));
+#endif
     std::erase(text, '/');
     return text;
 }

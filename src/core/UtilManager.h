@@ -5,7 +5,7 @@
 #include "engine/Node.h"
 #include "engine/meta/Math.h"
 #include "engine/ui/Animation.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,9 @@
 
 #include "engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,6 +17,10 @@ void DesktopDevice::OpenURL(const std::string& url) {
         Log::Warning("DesktopDevice::OpenURL", "refused address with unknown scheme: " + url);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return;
+#endif
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {

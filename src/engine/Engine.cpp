@@ -5,7 +5,9 @@
 #include "engine/Node.h"
 #include "engine/ui/UIEventSystem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 double SteadySeconds() {
@@ -48,7 +50,7 @@ void Engine::Tick(float dt) {
     StepRoutines();
     FlushDestroys();
     std::erase_if(m_Components, [](const Ref<Component>& r) { return r == nullptr; });
-    if (m_Renderer) m_Renderer->Render();
+    m_bFrameDrawn = m_Renderer && m_Renderer->Render();
 }
 
 Vector2 Engine::ScreenToWorld(Vector2 p) const {
@@ -165,6 +167,17 @@ void Engine::StopRoutine(RoutineId id) {
 void Engine::StopRoutines(const Component* owner) {
     for (auto& e : m_Routines)
         if (e.owner.Get() == owner || e.owner == nullptr) e.stopped = true;
+}
+
+double Engine::SecondsToNextRoutine() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : m_Routines) {
+        if (e.stopped || !e.handle) continue;
+        double at = Routine::WakeAt(e.handle);
+        if (at <= 0) return 0;
+        next = std::min(next, std::max(0.0, at - m_dTime));
+    }
+    return next;
 }
 
 void Engine::StepRoutines() {

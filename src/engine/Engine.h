@@ -15,7 +15,10 @@ class Node;
 class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
-    virtual void Render() = 0;
+    // False when the frame would show exactly what the last one shows: nothing is drawn.
+    virtual bool Render() = 0;
+    // The next frame is drawn even if unchanged (the window's pixels were lost).
+    virtual void Invalidate() {}
 };
 
 // The frame loop and scene. One per process (the game has one main thread).
@@ -43,6 +46,11 @@ public:
     InputFrame& MutableInput() { return m_Input; }
     void SetInputSource(InputSource* source) { m_InputSource = source; }
     void SetRenderer(FrameRenderer* renderer) { m_Renderer = renderer; }
+    // Whether the last Tick drew anything: an idle frame changes no pixel.
+    bool LastFrameDrawn() const { return m_bFrameDrawn; }
+    void InvalidateFrame() {
+        if (m_Renderer) m_Renderer->Invalidate();
+    }
 
     // Device screen in pixels; portrait when height >= width.
     Vector2 ScreenSize() const { return m_vScreen; }
@@ -73,6 +81,9 @@ public:
     void StopRoutine(RoutineId id);
     void StopRoutines(const Component* owner);
     size_t RoutineCount() const { return m_Routines.size(); }
+    // Game seconds until a running routine's timer ends: 0 when one is asked every frame,
+    // infinity when none runs. The window loop sleeps that long when nothing moves.
+    double SecondsToNextRoutine() const;
 
     // Destroys every node, routine and pending destroy: a fresh scene (tests, sign-out).
     void Reset();
@@ -115,4 +126,5 @@ private:
     double m_dRealStart = 0;
     bool m_bFocus = true;
     bool m_bQuit = false;
+    bool m_bFrameDrawn = false;
 };

@@ -1,25 +1,73 @@
 #include "engine/FileUtil.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace FileUtil {
 
+FILE* OpenRegular(const std::string& path, const char* mode, std::string* why) {
+    std::string_view m(mode);
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (m == "rb") flags |= O_RDONLY;
+    else if (m == "wb") flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    else if (m == "ab") flags |= O_WRONLY | O_CREAT | O_APPEND;
+    else {
+        if (why) *why = "bad open mode for " + path;
+        return nullptr;
+    }
+    // O_TRUNC would cut a file before we know it is regular: truncate after the check.
+    bool truncate = (flags & O_TRUNC) != 0;
+    flags &= ~O_TRUNC;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (why) *why = "cannot open " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (why) *why = path + " is not a regular file";
+        return nullptr;
+    }
+    // Regular files never block; plain blocking reads and writes from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        if (why) *why = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        ::close(fd);
+        if (why) *why = "cannot open " + path;
+    }
+    return f;
+}
+
 std::optional<std::string> ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    FILE* f = OpenRegular(path, "rb");
+    if (!f) return std::nullopt;
+    std::string text;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) return std::nullopt;
+    return text;
 }
 
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
@@ -53,6 +101,10 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, unsigned mode)
         ::unlink(tmp.c_str());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the data folder lives in memory until IndexedDB has it.
+    EM_ASM(if (Module.nmSyncData) Module.nmSyncData(););
+#endif
     return true;
 }
 

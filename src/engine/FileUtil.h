@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,11 @@
 
 // Small file helpers used by the device services and the package cache.
 namespace FileUtil {
+// Opens a regular file without ever blocking: a FIFO, device or folder in its place is refused
+// (a plain open of a FIFO waits for a writer for ever). `mode` is "rb", "wb" or "ab"; the
+// write modes create the file. Null with `why` set on failure.
+FILE* OpenRegular(const std::string& path, const char* mode, std::string* why = nullptr);
+// The whole file; nullopt when it is missing, unreadable or not a regular file.
 std::optional<std::string> ReadText(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path);
 // Temporary file, fsync, rename: a reader sees the old or the new content, never a mix.

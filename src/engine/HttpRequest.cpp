@@ -30,17 +30,17 @@ struct HttpRequest::Impl {
         size_t bytes = size * n;
         long status = 0;
         curl_easy_getinfo(static_cast<CURL*>(self->m_Easy), CURLINFO_RESPONSE_CODE, &status);
-        if (self->m_File && status < 400 && !self->m_bCheckedResume) {
-            self->m_bCheckedResume = true;
-            // A server that ignores the range sends the whole file: start it over.
-            if (self->m_Options.resumeFrom > 0 && status == 200) {
-                std::fclose(self->m_File);
-                self->m_File = std::fopen(self->m_Options.outputFile.c_str(), "wb");
-                if (!self->m_File) return 0;
+        if (self->m_Options.onData && status < 400) {
+            // A server that ignores the range sends the whole file: the receiver starts over.
+            bool restart = false;
+            if (!self->m_bCheckedResume) {
+                self->m_bCheckedResume = true;
+                restart = self->m_Options.resumeFrom > 0 && status == 200;
             }
-        }
-        if (self->m_File && status < 400) {
-            if (fwrite(data, 1, bytes, self->m_File) != bytes) return 0;
+            if (!self->m_Options.onData(std::string_view(data, bytes), restart)) {
+                self->m_bRefused = true;
+                return 0;
+            }
         } else {
             if (self->m_sBody.size() + bytes > self->m_Options.maxBodyBytes) {
                 self->m_bTooLarge = true;
@@ -71,9 +71,6 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
-    // Stalled: under one byte per second for the whole stall time-out.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.stallTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
@@ -91,15 +88,12 @@ std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
     }
     r->m_Headers = headers;
     if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    if (!o.outputFile.empty()) {
-        r->m_File = std::fopen(o.outputFile.c_str(), o.resumeFrom > 0 ? "ab" : "wb");
-        if (!r->m_File) {
-            r->m_sError = "cannot write " + o.outputFile;
-            r->m_bDone = true;
-            return r;
-        }
+    if (o.onData) {
+        // Streamed bodies are large: fewer, larger reads.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
         if (o.resumeFrom > 0) curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(o.resumeFrom));
     }
+    r->m_dStart = r->m_dLastProgress = Now();
     curl_multi_add_handle(M().handle, easy);
     M().running[easy] = r.get();
     return r;
@@ -112,8 +106,8 @@ HttpRequest::~HttpRequest() {
         curl_easy_cleanup(static_cast<CURL*>(m_Easy));
     }
     if (m_Headers) curl_slist_free_all(static_cast<curl_slist*>(m_Headers));
-    if (m_File) std::fclose(m_File);
 }
+
 
 void HttpRequest::Pump() {
     if (m_bDone) return;
@@ -133,11 +127,21 @@ void HttpRequest::Pump() {
             if (it != m.running.end()) it->second->Finish(msg->data.result);
         }
     }
-    if (!m_bDone) {
-        curl_off_t total = 0;
-        curl_easy_getinfo(static_cast<CURL*>(m_Easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-        if (total > 0) m_nExpected = total;
+    if (m_bDone) return;
+    curl_off_t total = 0;
+    curl_easy_getinfo(static_cast<CURL*>(m_Easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (total > 0) m_nExpected = total;
+    // Stalled: no byte for the whole stall time-out; or past the overall limit.
+    double now = Now();
+    if (m_nReceived != m_nLastProgressBytes) {
+        m_nLastProgressBytes = m_nReceived;
+        m_dLastProgress = now;
     }
+    if (m_Options.stallTimeoutSeconds > 0 && now - m_dLastProgress >= static_cast<double>(m_Options.stallTimeoutSeconds))
+        m_sLimitError = "timed out: no data for " + std::to_string(m_Options.stallTimeoutSeconds) + " s";
+    else if (m_Options.totalTimeoutSeconds > 0 && now - m_dStart >= m_Options.totalTimeoutSeconds)
+        m_sLimitError = "timed out: the transfer took longer than " + std::to_string(static_cast<long>(m_Options.totalTimeoutSeconds)) + " s";
+    if (!m_sLimitError.empty()) Finish(CURLE_OPERATION_TIMEDOUT);
 }
 
 void HttpRequest::Finish(int code) {
@@ -148,13 +152,12 @@ void HttpRequest::Finish(int code) {
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total > 0) m_nExpected = total;
     m_bResumed = m_Options.resumeFrom > 0 && m_nStatus == 206;
-    if (m_File) {
-        if (std::fflush(m_File) != 0 && code == CURLE_OK) code = CURLE_WRITE_ERROR;
-        std::fclose(m_File);
-        m_File = nullptr;
-    }
-    if (m_bTooLarge) {
+    if (!m_sLimitError.empty()) {
+        m_sError = m_sLimitError;
+    } else if (m_bTooLarge) {
         m_sError = "answer larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
+    } else if (m_bRefused) {
+        m_sError = "the receiver refused the data";
     } else if (code != CURLE_OK) {
         m_sError = curl_easy_strerror(static_cast<CURLcode>(code));
         if (code == CURLE_OPERATION_TIMEDOUT) m_sError = "timed out: " + m_sError;
@@ -163,22 +166,4 @@ void HttpRequest::Finish(int code) {
     }
     M().running.erase(easy);
     curl_multi_remove_handle(M().handle, easy);
-}
-
-bool HttpRequest::IsDone() {
-    Pump();
-    return m_bDone && m_sError.empty();
-}
-
-float HttpRequest::Progress() {
-    Pump();
-    if (m_bDone && m_sError.empty()) return 1.0f;
-    if (m_nExpected <= 0) return 0.0f;
-    float p = static_cast<float>(m_nReceived) / static_cast<float>(m_nExpected);
-    return p > 1 ? 1 : p;
-}
-
-const std::string& HttpRequest::Error() {
-    Pump();
-    return m_sError;
 }

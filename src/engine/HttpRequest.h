@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 // One HTTP transfer on libcurl's multi interface. Nothing blocks: the frame loop asks
 // IsDone / Progress / Error each frame, and each question advances the transfer at most once
-// per frame. A transfer that cannot connect within the connect time-out, or that makes no
-// progress for the stall time-out, ends with an error text.
+// per frame. A transfer that cannot connect within the connect time-out, that makes no
+// progress for the stall time-out, or that outlives its overall limit ends with an error text.
+// The stall and overall limits run on HttpRequest's clock, which tests replace (ScopedClock).
 class HttpRequest {
 public:
     struct Options {
@@ -17,26 +20,36 @@ public:
         std::string body;            // POST body
         std::string contentType;     // POST content type
         std::vector<std::pair<std::string, std::string>> headers;
-        // When set the body is streamed into this file instead of memory.
-        std::string outputFile;
-        // With outputFile: ask for the bytes from this offset on and append them (resume).
+        // When set, the body of a successful answer is handed here as it arrives instead of
+        // being kept in memory. `restart` is true on the first bytes when a resume was asked
+        // for but the server sends the whole file. Returning false ends the transfer; the
+        // receiver keeps its own size cap.
+        std::function<bool(std::string_view bytes, bool restart)> onData;
+        // With onData: ask for the bytes from this offset on (resume).
         int64_t resumeFrom = 0;
         long connectTimeoutSeconds = DefaultConnectTimeout();
         long stallTimeoutSeconds = DefaultStallTimeout();
-        size_t maxBodyBytes = 64u << 20;  // in-memory bodies only
+        double totalTimeoutSeconds = 0;  // the whole transfer; 0: no overall limit
+        size_t maxBodyBytes = 64u << 20;  // a longer body in memory ends the transfer
     };
 
     static std::unique_ptr<HttpRequest> Start(Options options);
     // The time-outs of transfers that do not set their own (10 s to connect, 30 s without
-    // progress); tests shorten them.
-    static long& DefaultConnectTimeout() {
-        static long seconds = 10;
-        return seconds;
-    }
-    static long& DefaultStallTimeout() {
-        static long seconds = 30;
-        return seconds;
-    }
+    // progress).
+    static long DefaultConnectTimeout() { return 10; }
+    static long DefaultStallTimeout() { return 30; }
+    // Seconds on a monotonic clock; the steady clock unless a test put its own in place.
+    static double Now();
+    class ScopedClock {
+    public:
+        explicit ScopedClock(std::function<double()> clock);
+        ~ScopedClock();
+        ScopedClock(const ScopedClock&) = delete;
+        ScopedClock& operator=(const ScopedClock&) = delete;
+
+    private:
+        std::function<double()> m_Previous;
+    };
     ~HttpRequest();
 
     bool IsDone();
@@ -60,7 +73,6 @@ private:
 
     void* m_Easy = nullptr;
     void* m_Headers = nullptr;
-    FILE* m_File = nullptr;
     Options m_Options;
     std::string m_sBody;
     std::string m_sError;
@@ -71,7 +83,11 @@ private:
     bool m_bDone = false;
     bool m_bResumed = false;
     bool m_bTooLarge = false;
+    bool m_bRefused = false;
     bool m_bCheckedResume = false;
+    double m_dStart = 0, m_dLastProgress = 0;
+    int64_t m_nLastProgressBytes = -1;
+    std::string m_sLimitError;
     uint64_t m_nPumpedFrame = ~0ull;
 
     friend struct Impl;

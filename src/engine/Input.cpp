@@ -8,6 +8,7 @@ void ScriptedInput::Press(Vector2 p) { m_Steps.push_back({Step::Kind::Press, p, 
 void ScriptedInput::Release(Vector2 p) { m_Steps.push_back({Step::Kind::Release, p, {}}); }
 void ScriptedInput::Move(Vector2 p) { m_Steps.push_back({Step::Kind::Move, p, {}}); }
 void ScriptedInput::Back() { m_Steps.push_back({Step::Kind::Back, {}, {}}); }
+void ScriptedInput::Wheel(Vector2 devicePos, float steps) { m_Steps.push_back({Step::Kind::Wheel, devicePos, {}, steps}); }
 void ScriptedInput::LeftArrow() { m_Steps.push_back({Step::Kind::LeftArrow, {}, {}}); }
 void ScriptedInput::Type(std::string utf8) { m_Steps.push_back({Step::Kind::Text, {}, std::move(utf8)}); }
 void ScriptedInput::Idle(int frames) {
@@ -33,6 +34,10 @@ void ScriptedInput::Poll(InputFrame& f) {
         case Step::Kind::Back: f.backKeyDown = true; break;
         case Step::Kind::LeftArrow: f.leftArrowDown = true; break;
         case Step::Kind::Text: f.text = s.text; break;
+        case Step::Kind::Wheel:
+            f.pointerPosition = s.position;
+            f.wheel = s.wheel;
+            break;
         case Step::Kind::Idle: break;
     }
 }

@@ -18,10 +18,12 @@ struct InputFrame {
     std::string composition;    // text being composed (Hangul input), not yet committed
     bool backspace = false;
     bool enter = false;
+    float wheel = 0;            // mouse-wheel steps this frame, positive away from the reader
 
     // Clears what lasts one frame; position and held state carry over.
     void BeginFrame() {
         pointerDown = pointerUp = backKeyDown = leftArrowDown = backspace = enter = false;
+        wheel = 0;
         text.clear();
     }
 };
@@ -37,9 +39,10 @@ public:
 class ScriptedInput final : public InputSource {
 public:
     struct Step {
-        enum class Kind { Press, Release, Move, Back, LeftArrow, Text, Idle } kind = Kind::Idle;
+        enum class Kind { Press, Release, Move, Back, LeftArrow, Text, Idle, Wheel } kind = Kind::Idle;
         Vector2 position;
         std::string text;
+        float wheel = 0;
     };
     // A press on one frame and the release on the next.
     void Tap(Vector2 devicePos);
@@ -48,6 +51,8 @@ public:
     // Moves the pointer (held or not) without a press or release: a drag between the two.
     void Move(Vector2 devicePos);
     void Back();
+    // Mouse-wheel steps with the pointer at `devicePos` (positive away from the reader).
+    void Wheel(Vector2 devicePos, float steps);
     void LeftArrow();
     void Type(std::string utf8);
     void Idle(int frames = 1);

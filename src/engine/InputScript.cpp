@@ -234,6 +234,7 @@ InputScript::Status InputScript::Step(float dt) {
             if (!m_bWaiting) {
                 m_bWaiting = true;
                 m_fWaited = 0;
+                m_dRealStart = m_Hooks.realSeconds ? m_Hooks.realSeconds() : 0;
                 m_nFramesLeft = v == "frames" ? static_cast<int>(std::stof(c.args[0])) : 0;
             } else {
                 m_fWaited += dt;
@@ -245,7 +246,8 @@ InputScript::Status InputScript::Step(float dt) {
             else {
                 std::string top = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
                 if (top == c.args[0] || (top.empty() && c.args[0] == "none")) over = true;
-                else if (m_fWaited >= (c.args.size() > 1 ? std::stof(c.args[1]) : kDefaultTimeout))
+                else if (float limit = c.args.size() > 1 ? std::stof(c.args[1]) : kDefaultTimeout;
+                         m_fWaited >= limit && (!m_Hooks.realSeconds || m_Hooks.realSeconds() - m_dRealStart >= limit))
                     return Fail(c, "timed out; the top layer is " + (top.empty() ? std::string("none") : top));
             }
             if (!over) return Status::Running;

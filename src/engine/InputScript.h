@@ -33,6 +33,9 @@ public:
     struct Hooks {
         std::function<std::string()> topLayer;                    // class name of the top layer, "" when none
         std::function<bool(const std::string& name)> screenshot;  // saves the last frame as NAME
+        // Real seconds from any start. When set, an until-top timeout also waits that long in
+        // real time: servers answer in real time, and headless frames can run far faster.
+        std::function<double()> realSeconds;
     };
     // What the story commands read. Unset: they fail.
     struct StoryHooks {
@@ -82,6 +85,7 @@ private:
     // The wait in progress.
     bool m_bWaiting = false;
     float m_fWaited = 0;
+    double m_dRealStart = 0;
     int m_nFramesLeft = 0;
     std::optional<StoryPlace> m_StartPlace;  // where skip-line began
     std::string m_sStartTop;                 // and the top layer then

@@ -1,5 +1,7 @@
 #include "engine/Md5.h"
 
+#include "engine/FileUtil.h"
+
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -35,7 +37,7 @@ std::string Md5::Of(std::string_view bytes) {
 }
 
 std::string Md5::OfFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = FileUtil::OpenRegular(path, "rb");
     if (!f) return {};
     Md5 m;
     std::vector<char> buf(1 << 16);

@@ -2,8 +2,15 @@
 
 #include "engine/FileUtil.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 std::string& RootPath() {
@@ -24,6 +31,16 @@ void PackageCache::SetRoot(const std::string& root) {
 }
 
 const std::string& PackageCache::Root() { return RootPath(); }
+
+std::string PackageCache::Problem() {
+    const std::string& root = Root();
+    if (root.empty()) return "the package cache is not ready";
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (!fs::is_directory(root, ec)) return "the package cache " + root + " is not a folder that can be made";
+    if (::access(root.c_str(), W_OK | X_OK) != 0) return "the package cache " + root + " is not writable: " + std::strerror(errno);
+    return {};
+}
 
 bool PackageCache::IsValidName(std::string_view name) {
     if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;

@@ -9,6 +9,9 @@ public:
     static void SetRoot(const std::string& root);
     static const std::string& Root();
     static bool IsReady() { return !Root().empty(); }
+    // Why packages cannot be stored (the folder cannot be made or written, say a plain file
+    // stands in its place); empty when the cache is usable. Checked afresh on every call.
+    static std::string Problem();
     // Package names are lower-case words ([a-z0-9._-]); hashes 32 hexadecimal digits.
     static bool IsValidName(std::string_view name);
     static bool IsValidHash(std::string_view hash);

@@ -24,7 +24,11 @@ void Preferences::Open(const std::string& filePath) {
     S().path = filePath;
     S().values = Json::object();
     auto text = FileUtil::ReadText(filePath);
-    if (!text) return;
+    if (!text) {
+        if (FileUtil::Exists(filePath))
+            Log::Warning("Preferences::Open", "cannot read preferences file " + filePath + " (not a readable regular file); read as empty");
+        return;
+    }
     Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Warning("Preferences::Open", "damaged preferences file " + filePath + " read as empty");

@@ -43,10 +43,17 @@ bool Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
     }
     parent.promise().m_Child = child;
     parent.promise().m_Ready = nullptr;
+    parent.promise().m_dWakeAt = 0;
     return true;
+}
+
+double Routine::WakeAt(Handle h) {
+    while (h && !h.done() && h.promise().m_Child) h = h.promise().m_Child;
+    return h && !h.done() ? h.promise().m_dWakeAt : 0;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     double until = Engine::Get().Time() + seconds;
     h.promise().m_Ready = [until] { return Engine::Get().Time() >= until - 1e-9; };
+    h.promise().m_dWakeAt = until;
 }

@@ -15,6 +15,8 @@ public:
     struct promise_type {
         // What the routine waits for; empty means ready on the next step.
         std::function<bool()> m_Ready;
+        // Game time a WaitForSeconds ends at; 0 while the routine is asked every frame.
+        double m_dWakeAt = 0;
         std::coroutine_handle<promise_type> m_Child;
         bool m_bFailed = false;
         ~promise_type() {
@@ -51,6 +53,8 @@ public:
     static bool Step(Handle h);
     // First run, up to the first wait.
     static void Begin(Handle h);
+    // Game time at which the routine can next move on; 0 when it must be asked every frame.
+    static double WakeAt(Handle h);
 
     // Awaiting a routine inside another one.
     bool await_ready() const noexcept { return IsDone(); }
@@ -63,7 +67,10 @@ private:
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().m_Ready = nullptr; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().m_Ready = nullptr;
+        h.promise().m_dWakeAt = 0;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -77,6 +84,9 @@ struct WaitForSeconds {
 struct WaitUntil {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate && predicate(); }
-    void await_suspend(Routine::Handle h) { h.promise().m_Ready = predicate; }
+    void await_suspend(Routine::Handle h) {
+        h.promise().m_Ready = predicate;
+        h.promise().m_dWakeAt = 0;
+    }
     void await_resume() const noexcept {}
 };

@@ -64,7 +64,8 @@ Node* Build(const Json& desc, Node* parent, std::string_view where, Pending& pen
     }
     if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array()) {
         for (const auto& c : *comps) {
-            std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+            std::string type;
+            if (auto t = c.is_object() ? c.find("type") : c.end(); t != c.end() && t->is_string()) type = t->get<std::string>();
             auto component = ComponentRegistry::Create(type);
             if (!component) {
                 Log::Error("Template::Instantiate", std::string(where) + ": unknown component type '" + type + "'");

@@ -13,6 +13,9 @@ public:
     // The routine that performs the transfer; calls _callback once when it ends.
     virtual Routine Execute(std::function<void()> _callback) = 0;
     virtual void DisposePacket() { m_ProgressCallback = nullptr; }
+    // Whether the queue may run this packet beside other such packets (package transfers);
+    // everything else runs alone, one at a time.
+    virtual bool RunsBesideOthers() const { return false; }
 
     void SetPath(std::string _path) { m_sPath = std::move(_path); }
     const std::string& GetPath() const { return m_sPath; }

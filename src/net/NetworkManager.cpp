@@ -153,8 +153,41 @@ void NetworkManager::ShowErrorPopup(int textCode, Callback callback) {
 
 void NetworkManager::HandleRefusal(int code) {
     User().ErrorCode = code;
-    if (code == Constants::kERROR_DUPLICATE_ACCESS) ShowErrorPopup(40057, [] { NetworkManager::Instance()->SignOut(); });
-    else ShowErrorPopup(40005, nullptr);
+    if (code == Constants::kERROR_DUPLICATE_ACCESS) {
+        ShowErrorPopup(40057, [] { NetworkManager::Instance()->SignOut(); });
+        return;
+    }
+    ShowErrorPopup(40005, nullptr);
+    // The server kept its record as it was: the local copy goes back to it, so nothing shown or
+    // sent next starts from a change the server did not take.
+    ReloadUserData();
+}
+
+void NetworkManager::ReloadUserData() {
+    std::string uuid = FirebaseManager::Instance()->GetUUID();
+    if (uuid.empty()) return;
+    auto packet = std::make_unique<DownloadTextPacket>([](const std::string& error, const std::string& text) {
+        // The episode being read is the client's own until it is saved: the reader's place
+        // and choices stay, everything else is the server's.
+        DataManager* dm = DataManager::Instance();
+        const FOLLOWING_DATA following = dm->UserData().FOLLOWING, side = dm->UserData().SIDE_FOLLOWING;
+        if (!error.empty() || !dm->SetUserData(text)) {
+            Log::Warning("NetworkManager::ReloadUserData", "the record could not be reloaded: " + error);
+            return;
+        }
+        dm->MutableUserData().FOLLOWING = following;
+        dm->MutableUserData().SIDE_FOLLOWING = side;
+        GameManager* gm = GameManager::Instance();
+        gm->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateKey", 1));
+        gm->NotifyTypeName("UITopbar", EnumValue("kNOTIFY", "UpdateClover", 0));
+        gm->NotifyTypeName("UIMail", EnumValue("kNOTIFY", "Refresh", 0));
+    });
+    packet->SetPath(m_sBaseURL + "/reqGetAll");
+    AddAuthorization(*packet);
+    packet->AddParameter("UUID", uuid);
+    packet->AddParameter("COUNTRY", kCountry);
+    packet->AddParameter("LOCAL_DT", std::to_string(GetCurrentUTCTime()));
+    DownloadManager::Instance()->AddPacket(std::move(packet));
 }
 
 void NetworkManager::ReqUpdateUserData(const Json& json, Callback callback, bool overwrite) {

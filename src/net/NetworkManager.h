@@ -95,6 +95,10 @@ public:
     // A mail whose start (STDT) is still ahead: kept out of sight, never cleared.
     bool IsMailPending(const MAIL_DATA& m) const;
 
+    // The record again from "reqGetAll" (a new session stamp), taken whole; after a refusal,
+    // so the local copy goes back to what the server holds.
+    void ReloadUserData();
+
 private:
     void ReqGetAll(int state);
     // The automatic-login type that matches the account actually signed in.

@@ -1,5 +1,7 @@
 #include "platform/LocalAdNetwork.h"
 
+#include <cstdlib>
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "platform/LocalAdScreen.h"
@@ -22,6 +24,18 @@ bool Showing(const Ref<LocalAdScreen>& screen) {
 void CloseScreen(Ref<LocalAdScreen>& screen) {
     if (LocalAdScreen* s = screen.Get()) s->Close();
     screen.Reset();
+}
+
+// What the page says it is for: the game's placement names are for the network, not the player.
+std::string PlacementCaption(const std::string& placement) {
+    static const std::pair<const char*, const char*> kCaptions[] = {
+        {"BadEnding", "광고를 끝까지 보면 다시 도전할 수 있어요"},
+        {"Select", "광고를 끝까지 보면 선택지가 열려요"},
+        {"Investigation", "광고를 끝까지 보면 단서를 얻어요"},
+    };
+    for (const auto& [name, caption] : kCaptions)
+        if (placement == name) return caption;
+    return "광고";
 }
 
 std::string Countdown(float left) {
@@ -107,7 +121,26 @@ void LocalAdNetwork::Tick(float dt) {
             v->SetText("Root/LabelCountdown", "보상을 받았습니다");
             v->SetText("Root/BtnClose/Label", "닫기");
             if (auto& e = Emit().rewardedVideoEnded) e();
-            if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            if (!m_RewardCallback.Enabled()) {
+                if (auto& e = Emit().rewardedVideoRewarded) e(m_sVideoPlacement);
+            } else {
+                // The server hears of the view first; the game is told once it has.
+                const std::string placement = m_sVideoPlacement;
+                m_bVideoReporting = true;
+                m_RewardCallback.SendVideo("offerwall", placement, [this, life = std::weak_ptr<int>(m_Life), placement](bool recorded) {
+                    if (life.expired()) return;
+                    m_bVideoReporting = false;
+                    if (!recorded) {
+                        if (auto& e = Emit().rewardedVideoShowFailed) e("the view did not reach the game server");
+                    } else if (auto& e = Emit().rewardedVideoRewarded) {
+                        e(placement);
+                    }
+                    if (auto closed = std::move(m_VideoClosedAfterReport)) {
+                        m_VideoClosedAfterReport = nullptr;
+                        closed();
+                    }
+                });
+            }
         }
     }
 }
@@ -165,8 +198,19 @@ void LocalAdNetwork::GetOfferwallCredits() {
             if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("credits not available");
         });
     }
-    Later([credits](const Events& e) {
-        if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+    auto tell = [this, credits] {
+        Later([credits](const Events& e) {
+            if (e.offerwallCredited) e.offerwallCredited({{"credits", credits}, {"totalCredits", credits}, {"totalCreditsFlag", "false"}});
+        });
+    };
+    int amount = std::atoi(credits.c_str());
+    if (amount <= 0 || !m_RewardCallback.Enabled()) return tell();
+    m_RewardCallback.Send("offerwall", amount, [this, life = std::weak_ptr<int>(m_Life), tell](bool credited) {
+        if (life.expired()) return;
+        if (credited) return tell();
+        Later([](const Events& e) {
+            if (e.offerwallCreditsFailed) e.offerwallCreditsFailed("the credit did not reach the game server");
+        });
     });
 }
 
@@ -193,7 +237,7 @@ void LocalAdNetwork::ShowRewardedVideo(const std::string& placement) {
     m_sVideoPlacement = placement;
     m_bVideoRewarded = false;
     m_fVideoLeft = std::max(0.0f, m_Settings.VIDEO_SECONDS);
-    m_Video->SetText("Root/LabelPlacement", placement);
+    m_Video->SetText("Root/LabelPlacement", PlacementCaption(placement));
     m_Video->SetText("Root/LabelCountdown", Countdown(m_fVideoLeft));
     m_Video->SetText("Root/BtnClose/Label", "건너뛰기");
     m_Video->SetProgress("Root/Bar", 0);
@@ -210,10 +254,15 @@ void LocalAdNetwork::CloseVideo() {
     CloseScreen(m_Video);
     m_fVideoLoad = m_Settings.VIDEO_LOAD_SECONDS;
     bool available = IsRewardedVideoAvailable();
-    Later([available](const Events& e) {
-        if (e.rewardedVideoClosed) e.rewardedVideoClosed();
-        if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
-    });
+    auto closed = [this, available] {
+        Later([available](const Events& e) {
+            if (e.rewardedVideoClosed) e.rewardedVideoClosed();
+            if (available && e.rewardedVideoAvailabilityChanged) e.rewardedVideoAvailabilityChanged(true);
+        });
+    };
+    // A view still being reported to the game server is rewarded before the close is told.
+    if (m_bVideoReporting) m_VideoClosedAfterReport = closed;
+    else closed();
 }
 
 bool LocalAdNetwork::IsVideoShowing() const { return Showing(m_Video); }
@@ -272,7 +321,7 @@ void LocalAdNetwork::ShowInterstitial(const std::string& placement) {
         });
     }
     m_bInterstitialReady = false;
-    m_Interstitial->SetText("Root/LabelPlacement", placement);
+    m_Interstitial->SetText("Root/LabelPlacement", "광고");
     m_Interstitial->AddHandler("OnBtnClose", Guarded([this] { CloseInterstitial(); }));
 }
 

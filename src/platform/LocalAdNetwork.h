@@ -2,6 +2,7 @@
 #include "engine/Object.h"
 #include "platform/AdNetwork.h"
 #include "platform/AdSimulationSettings.h"
+#include "platform/RewardCallback.h"
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ public:
     ~LocalAdNetwork() override;
 
     AdSimulationSettings& Settings() { return m_Settings; }
+    // Credits go to the game server first when set (see RewardCallback).
+    void SetRewardCallback(RewardCallback callback) { m_RewardCallback = std::move(callback); }
 
     void SetClientSideCallbacks(bool enabled) override { m_bClientSide = enabled; }
     void Init(const std::string& appKey, const std::vector<std::string>& adUnits) override;
@@ -68,6 +71,9 @@ private:
     void CloseOfferwall();
 
     AdSimulationSettings m_Settings;
+    RewardCallback m_RewardCallback;
+    bool m_bVideoReporting = false;                  // a watched video is being reported to the server
+    std::function<void()> m_VideoClosedAfterReport;  // the close event, held until then
     bool m_bInitialized = false, m_bClientSide = false, m_bConsent = false, m_bPaused = false;
     std::string m_sAppKey, m_sUserId, m_sLastPlacement, m_sVideoPlacement;
     float m_fVideoLoad = 0;         // seconds until a video is available

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/Template.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 
 NM_REGISTER_COMPONENT(LocalAdScreen);
@@ -30,6 +31,20 @@ void LocalAdScreen::SetText(std::string_view path, const std::string& text) {
 void LocalAdScreen::SetProgress(std::string_view path, float value) {
     if (Node* n = GetNode()->Find(path))
         if (auto* bar = n->GetComponent<UISprite>()) bar->fillAmount = value;
+}
+
+bool LocalAdScreen::TakeBackKey() {
+    Node* root = Engine::Get().FindWithTag("UIRoot");
+    if (!root) return false;
+    LocalAdScreen* front = nullptr;
+    int frontDepth = 0;
+    for (LocalAdScreen* s : root->GetComponentsInChildren<LocalAdScreen>()) {
+        if (!s->GetNode()->ActiveInHierarchy() || !s->HasHandler("OnBtnClose")) continue;
+        const UIPanel* panel = s->GetNode()->GetComponent<UIPanel>();
+        int depth = panel ? panel->depth : 0;
+        if (!front || depth >= frontDepth) front = s, frontDepth = depth;
+    }
+    return front && front->InvokeHandler("OnBtnClose");
 }
 
 void LocalAdScreen::Close() {

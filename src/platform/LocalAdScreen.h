@@ -29,4 +29,8 @@ public:
     void SetProgress(std::string_view path, float value);
     // Goes at the end of the frame; safe inside one of its own handlers.
     void Close();
+    // The back key, as a network's own full-screen view takes it: the front-most shown screen
+    // with a close button closes as that button would. False when none is shown, so the game
+    // beneath gets the key.
+    static bool TakeBackKey();
 };

@@ -44,7 +44,7 @@ void LocalOfferwallNetwork::ShowContent(const std::string& placement) {
     m_ListOfReady.erase(placement);
     m_sShowing = placement;
     m_bOfferCompleted = false;
-    m_Screen->SetText("Root/LabelTitle", "오퍼월 · " + placement);
+    m_Screen->SetText("Root/LabelTitle", "설문 충전소");
     m_Screen->SetText("Root/Offer/Label", "설문에 참여하고 보상 받기 · +" + std::to_string(m_Settings.SECOND_OFFERWALL_CREDITS));
     std::weak_ptr<int> life = m_Life;
     m_Screen->AddHandler("OnBtnOffer", [this, life] {
@@ -66,8 +66,25 @@ bool LocalOfferwallNetwork::IsContentShowing() const {
 void LocalOfferwallNetwork::CompleteOffer() {
     if (!IsContentShowing() || m_bOfferCompleted) return;
     m_bOfferCompleted = true;
-    m_nBalance += std::max(0, m_Settings.SECOND_OFFERWALL_CREDITS);
+    const int credits = std::max(0, m_Settings.SECOND_OFFERWALL_CREDITS);
+    m_nBalance += credits;
     m_Screen->SetText("Root/Offer/Label", "완료: 창을 닫으면 보상이 들어옵니다");
+    if (credits == 0 || !m_RewardCallback.Enabled()) return;
+    // The network pays the game server when the currency is earned; the game learns of it only
+    // after the page is dismissed, so the page waits for that call.
+    ++m_nCreditsInFlight;
+    m_RewardCallback.Send("second-offerwall", credits, [this, life = std::weak_ptr<int>(m_Life), credits](bool credited) {
+        if (life.expired()) return;
+        --m_nCreditsInFlight;
+        if (!credited) m_nBalance = std::max(0, m_nBalance - credits);
+        if (m_nCreditsInFlight == 0 && !m_sDismissWaiting.empty()) {
+            std::string placement = std::move(m_sDismissWaiting);
+            m_sDismissWaiting.clear();
+            Later([placement](const Events& e) {
+                if (e.contentDismissed) e.contentDismissed(placement);
+            });
+        }
+    });
 }
 
 void LocalOfferwallNetwork::Dismiss() {
@@ -75,6 +92,10 @@ void LocalOfferwallNetwork::Dismiss() {
     m_Screen->Close();
     m_Screen.Reset();
     std::string placement = m_sShowing;
+    if (m_nCreditsInFlight > 0) {
+        m_sDismissWaiting = placement;
+        return;
+    }
     Later([placement](const Events& e) {
         if (e.contentDismissed) e.contentDismissed(placement);
     });

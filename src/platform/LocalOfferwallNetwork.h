@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Object.h"
 #include "platform/AdSimulationSettings.h"
+#include "platform/RewardCallback.h"
 #include "platform/OfferwallNetwork.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ public:
     ~LocalOfferwallNetwork() override;
 
     AdSimulationSettings& Settings() { return m_Settings; }
+    // Credits go to the game server first when set (see RewardCallback).
+    void SetRewardCallback(RewardCallback callback) { m_RewardCallback = std::move(callback); }
 
     bool IsConnected() const override { return m_bConnected; }
     void Connect() override { m_bConnected = true; }
@@ -38,12 +41,15 @@ private:
     void Later(std::function<void(const Events&)> fn);
 
     AdSimulationSettings m_Settings;
+    RewardCallback m_RewardCallback;
     bool m_bConnected = false;
     std::set<std::string> m_ListOfPlacement;
     std::set<std::string> m_ListOfReady;
     std::string m_sShowing;
     bool m_bOfferCompleted = false;
     int m_nBalance = 0;
+    int m_nCreditsInFlight = 0;
+    std::string m_sDismissWaiting;  // placement whose dismissal waits for a credit call
     Ref<LocalAdScreen> m_Screen;
     std::shared_ptr<int> m_Life = std::make_shared<int>(0);
 };

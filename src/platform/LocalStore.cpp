@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "platform/PlatformPump.h"
+#include "platform/StandInSigner.h"
 
 #include <cstdio>
 
@@ -26,9 +27,12 @@ void LocalStore::Purchase(const Product& product, std::function<void(const Resul
             if (done) done({});
             return;
         }
-        Sheet(product, [done](bool buy) {
+        Sheet(product, [done, product, key = m_sStoreKey](bool buy) {
             Result r;
-            if (buy) r = {true, NewTransactionId()};
+            if (buy) {
+                std::string body = NewTransactionId() + ":" + product.id;
+                r = {true, key.empty() ? body : body + ":" + StandInSigner::Sign(key, body)};
+            }
             if (done) done(r);
         });
     });

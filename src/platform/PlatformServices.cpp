@@ -19,9 +19,18 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings, const Ad
     SetTwitter(std::make_unique<LocalTwitterClient>());
     SetAnalytics(std::make_unique<ServerAnalytics>(ServerAnalytics::Options{settings.serverBaseUrl, {}, &PlatformServices::AccountIdToken}));
     SetHost(std::make_unique<LocalHostActivity>(LocalHostActivity::Options{{}, settings.installedApps}));
-    SetAds(std::make_unique<LocalAdNetwork>(ads));
-    SetOfferwall(std::make_unique<LocalOfferwallNetwork>(ads));
-    SetStore(std::make_unique<LocalStore>());
+    auto ads1 = std::make_unique<LocalAdNetwork>(ads);
+    auto ads2 = std::make_unique<LocalOfferwallNetwork>(ads);
+    if (!settings.rewardCallbackKey.empty() && !settings.serverBaseUrl.empty()) {
+        RewardCallback callback{settings.serverBaseUrl, settings.rewardCallbackKey, [] {
+                                    return s_Account ? s_Account->CurrentUserId().value_or(std::string()) : std::string();
+                                }};
+        ads1->SetRewardCallback(callback);
+        ads2->SetRewardCallback(callback);
+    }
+    SetAds(std::move(ads1));
+    SetOfferwall(std::move(ads2));
+    SetStore(std::make_unique<LocalStore>(settings.storeKey));
 }
 
 void PlatformServices::Reset() {

@@ -22,6 +22,8 @@ public:
         std::string serverBaseUrl;               // nightmark-server, e.g. "http://127.0.0.1:8080"
         std::vector<std::string> installedApps;  // application ids the host reports installed
         std::vector<std::string> achievementIds; // the game service's achievement ids
+        std::string storeKey;                    // signs the stand-in store's receipts (the game server's store key)
+        std::string rewardCallbackKey;           // signs the ad networks' reward calls to the game server; empty: none
     };
     // Installs every stand-in of this machine (after Application::Configure); `ads` says how
     // the simulated ad networks answer.

@@ -11,7 +11,7 @@ public:
     };
     struct Result {
         bool purchased = false;
-        std::string transactionId;  // the store's receipt id; empty unless purchased
+        std::string transactionId;  // the store's receipt (its id, product and signature); empty unless purchased
     };
     virtual ~StoreClient() = default;
     // Shows the store's own purchase sheet; `done` is called once, on the main thread, never

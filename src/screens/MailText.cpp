@@ -6,14 +6,7 @@
 
 namespace MailText {
 
-std::string Format(std::string text, std::initializer_list<std::string> args) {
-    int i = 0;
-    for (const auto& a : args) {
-        std::string key = "{" + std::to_string(i++) + "}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + a.size())) text.replace(at, key.size(), a);
-    }
-    return text;
-}
+std::string Format(std::string text, std::initializer_list<std::string> args) { return TextManager::Format(std::move(text), args); }
 
 std::string RemainText(double seconds) {
     const TextManager* tm = TextManager::Instance();

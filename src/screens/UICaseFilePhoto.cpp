@@ -33,7 +33,7 @@ void UICaseFilePhoto::UpdateUI(const CUTSCENE_PHOTO_DATA& _data) {
         t->GetNode()->SetActive(seen);
     }
     std::string name = seen ? MailText::Format(tm->GetBundleText(622002), {std::to_string(_data.INDEX)}) : tm->GetBundleText(623200);
-    std::string comment = seen ? CaseFileText::BundleText("6221", _data.CUT_NAME - 100, 2) : tm->GetBundleText(623200);
+    std::string comment = seen ? CaseFileText::BundleText("6221", _data.CUT_NAME >= 100 ? _data.CUT_NAME - 100 : -1, 2) : tm->GetBundleText(623200);
     if (UILabel* l = m_LabelOfName.Get()) l->SetText(name);
     if (UILabel* l = m_LabelOfComment.Get()) l->SetText(comment);
 }

@@ -67,6 +67,10 @@ void UIConfig::Initialization() {
     AddHandler("OnBtnVibrate", [this] { OnBtnVibrate(); });
     AddHandler("OnBtnPush", [this] { OnBtnPush(); });
     AddHandler("OnBtnVoice", [this] { OnBtnVoice(); });
+    AddHandler("OnBtnTextSpeed", [this] { OnBtnTextSpeed(); });
+    AddHandler("OnBtnAutoSpeed", [this] { OnBtnAutoSpeed(); });
+    m_LabelOfTextSpeed = FindWidget<UILabel>(n, "Root/Switches/TextSpeed/Value/Label");
+    m_LabelOfAutoSpeed = FindWidget<UILabel>(n, "Root/Switches/AutoSpeed/Value/Label");
     AddHandler("OnBtnSendMail", [this] { OnBtnSendMail(); });
     AddHandler("OnBtnFAQ", [this] { OnBtnFAQ(); });
     AddHandler("OnBtnSignOut", [this] { OnBtnSignOut(); });
@@ -80,6 +84,7 @@ void UIConfig::Initialization() {
     UpdateVibrator(data, false);
     UpdatePush(data, false);
     UpdateVoice(data, false);
+    UpdateSpeeds(data, false);
 
     SetEntryAlpha(m_SpriteOfSignOut.Get(), data.LOGIN_TYPE != kLOGIN_TYPE::None ? 1.0f : kDISABLED_ALPHA);
     bool guest = data.LOGIN_TYPE == kLOGIN_TYPE::Guest;
@@ -133,6 +138,36 @@ CONFIG_DATA Toggled(bool CONFIG_DATA::*flag) {
     return data;
 }
 }  // namespace
+
+std::string UIConfig::SpeedName(int setting) {
+    switch (setting) {
+        case 0: return "느리게";
+        case 2: return "빠르게";
+        default: return "보통";
+    }
+}
+
+void UIConfig::UpdateSpeeds(const CONFIG_DATA& data, bool saveData) {
+    if (UILabel* l = m_LabelOfTextSpeed.Get()) l->SetText(SpeedName(data.TEXT_SPEED));
+    if (UILabel* l = m_LabelOfAutoSpeed.Get()) l->SetText(SpeedName(data.AUTO_SPEED));
+    Save(data, saveData);
+}
+
+namespace {
+int NextSpeed(int setting) { return setting >= 0 && setting < 2 ? setting + 1 : 0; }
+}  // namespace
+
+void UIConfig::OnBtnTextSpeed() {
+    CONFIG_DATA data = DataManager::Instance()->ConfigData();
+    data.TEXT_SPEED = NextSpeed(data.TEXT_SPEED);
+    UpdateSpeeds(data, true);
+}
+
+void UIConfig::OnBtnAutoSpeed() {
+    CONFIG_DATA data = DataManager::Instance()->ConfigData();
+    data.AUTO_SPEED = NextSpeed(data.AUTO_SPEED);
+    UpdateSpeeds(data, true);
+}
 
 void UIConfig::OnBtnBGM() { UpdateBGM(Toggled(&CONFIG_DATA::BGM_SOUND), true); }
 void UIConfig::OnBtnEffect() { UpdateEffect(Toggled(&CONFIG_DATA::EFFECT_SOUND), true); }

@@ -105,8 +105,17 @@ bool UILobby::IsNewPlayer() {
     return u.TUTORIAL == 0 && u.ROUND.MAIN_INDEX == 0 && u.FOLLOWING.INDEX == 0;
 }
 
+void UILobby::Update(float dt) {
+    if (m_fGuard <= 0) return;
+    m_fGuard -= dt;
+    if (m_fGuard <= 0)
+        if (Node* g = GetNode()->Find("Guard")) g->SetActive(false);
+}
+
 void UILobby::Show() {
     ZpObject::Show();
+    m_fGuard = kTOUCH_GUARD;
+    if (Node* g = GetNode()->Find("Guard")) g->SetActive(true);
     SoundManager* sound = SoundManager::Instance();
     sound->StopBGM(false);
     sound->StopEffect();

@@ -15,7 +15,12 @@ public:
     NM_NESTED_ENUM(kNOTIFY, ShowUI, HideUI, CompleteHiddenEnding, CompleteHappyEnding, CompleteNormalEnding, Play, NewMail)
 
     void Initialization() override;
+    // Shown again, the lobby ignores touches for kTOUCH_GUARD seconds: taps still coming from
+    // the story's end would land on its buttons.
     void Show() override;
+    void Update(float dt) override;
+    static constexpr float kTOUCH_GUARD = 0.5f;
+    bool IsGuarded() const { return m_fGuard > 0; }
     void Notify(const EnumValue& value) override;
     void OnEscapeEvent() override;
     void DisposeObject() override;
@@ -52,5 +57,6 @@ private:
     Ref<Node> m_SpriteOfNewNotice;
     Ref<Node> m_SpriteOfNewMail;
     bool m_IsShowSpecialProductPopup = false;
+    float m_fGuard = 0;
     std::optional<Event<bool>::Id> m_FocusId;
 };

@@ -7,9 +7,11 @@
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIWidget.h"
 #include "net/NetworkManager.h"
 #include "screens/MailText.h"
 #include "screens/UIMailPopup.h"
@@ -27,6 +29,8 @@ void UIMail::Initialization() {
     if (Node* s = n->Find("Root/ScrollView")) m_ScrollView = Ref<UIScrollView>(s->GetComponent<UIScrollView>());
     if (Node* g = n->Find("Root/ScrollView/Grid")) m_Grid = Ref<UIGrid>(g->GetComponent<UIGrid>());
     m_RootOfEmpty = Ref<Node>(n->Find("Root/Empty"));
+    m_BtnObtainAll = Ref<Node>(n->Find("Root/BtnObtainAll"));
+    m_BtnRemoveAll = Ref<Node>(n->Find("Root/BtnRemoveAll"));
     if (Node* l = n->Find("Root/LabelCount")) m_LabelOfCount = Ref<UILabel>(l->GetComponent<UILabel>());
     AddHandler("OnBtnObtainAll", [this] { OnBtnObtainAll(); });
     AddHandler("OnBtnRemoveAll", [this] { OnBtnRemoveAll(); });
@@ -76,6 +80,29 @@ void UIMail::UpdateCount() {
                                     {std::to_string(m_List.size()),
                                      std::to_string(DataManager::Instance()->GetValue(Constants::kIVALUE_MAIL_MAX_COUNT))}));
     if (Node* e = m_RootOfEmpty.Get()) e->SetActive(m_List.empty());
+    bool obtainable = false, removable = false;
+    for (UIMailSlot* slot : m_List) {
+        const MAIL_DATA& m = slot->GetData();
+        obtainable = obtainable || slot->IsObtainAttachItem();
+        removable = removable || IsRemovable(m);
+    }
+    SetUsable(m_BtnObtainAll.Get(), obtainable);
+    SetUsable(m_BtnRemoveAll.Get(), removable);
+}
+
+bool UIMail::IsRemovable(const MAIL_DATA& m) { return (m.REWARD.empty() && m.OPEN_DT != 0) || m.OBTAIN_DT != 0; }
+
+void UIMail::SetUsable(Node* button, bool usable) {
+    if (!button) return;
+    // Dimmed and deaf where it would do nothing.
+    if (auto* b = button->GetComponent<UIButton>()) b->SetIsEnabled(usable);
+    for (UIWidget* w : button->GetComponentsInChildren<UIWidget>(true)) w->alpha = usable ? 1.0f : 0.4f;
+}
+
+bool UIMail::IsButtonUsable(bool obtainAll) const {
+    Node* n = (obtainAll ? m_BtnObtainAll : m_BtnRemoveAll).Get();
+    auto* b = n ? n->GetComponent<UIButton>() : nullptr;
+    return b && b->isEnabled;
 }
 
 void UIMail::OnBtnObtainAll() {
@@ -94,7 +121,7 @@ void UIMail::OnBtnRemoveAll() {
     std::vector<MAIL_DATA> finished;
     for (UIMailSlot* slot : m_List) {
         const MAIL_DATA& m = slot->GetData();
-        if ((m.REWARD.empty() && m.OPEN_DT != 0) || m.OBTAIN_DT != 0) finished.push_back(m);
+        if (IsRemovable(m)) finished.push_back(m);
     }
     if (finished.empty()) return;
     NetworkManager::Instance()->ReqDeleteMail(finished, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ZpLayer.h"
+#include "data/records/MAIL_DATA.h"
 
 #include <vector>
 
@@ -29,14 +30,19 @@ public:
     UILabel* CountLabel() const { return m_LabelOfCount.Get(); }
     bool IsContentShown() const;
     bool IsEmptyShown() const;
+    // Whether 모두 받기 (else 모두 삭제) can be pressed: something to take (to delete) is there.
+    bool IsButtonUsable(bool obtainAll) const;
 
 private:
     void ReleaseSlots();
+    static bool IsRemovable(const MAIL_DATA& m);
+    static void SetUsable(Node* button, bool usable);
 
     Ref<Node> m_RootOfPopup;
     Ref<UIScrollView> m_ScrollView;
     Ref<UIGrid> m_Grid;
     Ref<Node> m_RootOfEmpty;
+    Ref<Node> m_BtnObtainAll, m_BtnRemoveAll;
     Ref<UILabel> m_LabelOfCount;
     std::vector<UIMailSlot*> m_List;
 };

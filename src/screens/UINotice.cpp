@@ -45,6 +45,12 @@ void UINotice::UpdateUI(const std::vector<NOTICE_DATA>& _list, int64_t serverTim
     }
     UpdateSlotHeight();
     scroll->ResetPosition();
+    if (Node* e = GetNode()->Find("Root/Empty")) e->SetActive(m_ListSlot.empty());
+}
+
+bool UINotice::IsEmptyShown() const {
+    Node* e = GetNode()->Find("Root/Empty");
+    return e && e->ActiveSelf();
 }
 
 void UINotice::Notify(const EnumValue& value) {

@@ -34,6 +34,8 @@ public:
     static std::string GetNoticeLocalPath(const std::string& _imagePath);
 
     const std::vector<UINoticeSlot*>& Slots() const { return m_ListSlot; }
+    // The "no notices" line, shown while no notice is valid.
+    bool IsEmptyShown() const;
 
 private:
     Ref<UIScrollView> m_Scrollview;

@@ -2,9 +2,12 @@
 
 #include "content/ResourceManager.h"
 #include "core/PoolManager.h"
+#include "core/TextManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "screens/UIShop.h"
 
 NM_REGISTER_COMPONENT(UIShopPackageSlot);
 
@@ -21,6 +24,9 @@ void UIShopPackageSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) 
         s->spriteName = std::to_string(data.INDEX);
         s->MakePixelPerfect();
     }
+    // As on the item slots, the store's sheet names the amount; the slot invites the touch.
+    if (Node* l = GetNode()->Find("Price/LabelStatus"))
+        if (auto* label = l->GetComponent<UILabel>()) label->SetText(TextManager::Instance()->GetLocalText(UIShop::kTEXT_BUY));
     ShowEntry(m_Data);
 }
 

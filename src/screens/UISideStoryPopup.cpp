@@ -89,6 +89,7 @@ void UISideStoryPopup::OnBtnBuy() {
     DIRECTION_SEQ_DATA data = m_Data;
     Ref<UISideStoryPopup> self(this);
     popup->UpdateUI(MailText::Format(tm->GetBundleText(51002), {title}));
+    popup->ShowPrice(Constants::kITEM_KEY, data.QTY);
     popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self, data] {
         NetworkManager::Instance()->ReqBuySideStory(data.INDEX, data.QTY, [self, data] {
             GameManager::Instance()->Notify<UISideStory>(UISideStory::kNOTIFY::Refresh);

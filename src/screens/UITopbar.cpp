@@ -71,12 +71,18 @@ void UITopbar::UpdateKey() {
     if (UILabel* l = m_LabelOfKey.Get()) l->SetText(std::to_string(n));
 }
 
+namespace {
+constexpr float kGAIN_DROP = 78;
+}  // namespace
+
 void UITopbar::CheckValueChange(int _itemCode, UILabel* _label, int _after) {
     if (!m_bInit || !_label) return;
     const int before = ParseCount(_label->GetText());
     if (_after == before) return;
     if (auto* direction = PoolManager::Instance()->Pop<UIAssetDirection>()) {
-        direction->GetNode()->SetWorldPosition(_label->GetNode()->WorldPosition());
+        // Just under the bar, below its own count: over the count the two figures read as one.
+        Vector3 at = _label->GetNode()->WorldPosition();
+        direction->GetNode()->SetWorldPosition({at.x, at.y - kGAIN_DROP, at.z});
         direction->UpdateUI(_itemCode, _after - before);
     }
     if (_after > before && (_itemCode == Constants::kITEM_KEY || _itemCode == Constants::kITEM_CLOVER))

@@ -24,11 +24,6 @@ constexpr const char* kTITLE = "Nightmark";
 std::string BundleText(int code) {
     return PushManager::s_GetBundleText ? PushManager::s_GetBundleText(code) : TextManager::Instance()->GetBundleText(code);
 }
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
-    return text;
-}
 }  // namespace
 
 void PushManager::AddLocalPush() {
@@ -39,7 +34,7 @@ void PushManager::AddLocalPush() {
     float remain = s_GetInvestigationRemainTime ? s_GetInvestigationRemainTime() : NetworkManager::Instance()->GetInvestigationRemainTime();
     if (!(remain > 0)) return;
     std::string body = BundleText(kTEXT_INVESTIGATION_FIRST + Random::Range(0, 4));
-    if (body.find("{0}") != std::string::npos) body = ReplaceAll(body, "{0}", DataManager::Instance()->UserData().NICK);
+    body = TextManager::Format(std::move(body), {DataManager::Instance()->UserData().NICK});
     AddLocalPush(kID_INVESTIGATION, body, static_cast<int64_t>(remain));
 }
 

@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
 #include "core/SoundManager.h"
+#include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UIEntryPopup.h"
 #include "core/UIFade.h"
@@ -19,6 +20,7 @@
 #include "net/DownloadManager.h"
 #include "net/NetworkManager.h"
 #include "story/UIBackground.h"
+#include "story/UIBadEndCard.h"
 #include "story/UICharacter.h"
 #include "story/UICutScene.h"
 #include "story/UIScript.h"
@@ -26,6 +28,8 @@
 #include "story/UIScriptOption.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -147,7 +151,7 @@ bool ScriptManager::PrepareData(const BASE_DIRECTION_SEQ_DATA& _data) {
     if (!episode || !script) return false;
     m_CurrentDirectionSeqData = _data;
     m_Type = static_cast<kTYPE>(_data.TYPE);
-    SetEpisodeData(*episode, *script);
+    SetEpisodeData(std::move(*episode), std::move(*script));
     return true;
 }
 
@@ -347,7 +351,10 @@ void ScriptManager::PlayDirection(int _index) {
     ShowContentFault();
 }
 
-void ScriptManager::AddSelect(int _index) { StoryRecord().SELECT.push_back(_index); }
+void ScriptManager::AddSelect(int _index) {
+    m_nFatalSelect = 0;
+    StoryRecord().SELECT.push_back(_index);
+}
 
 void ScriptManager::SelectIndex(int _moveIndex, int _dirIndex) {
     const EPISODE_DATA* label = GetEpisodeData(_moveIndex);
@@ -545,7 +552,7 @@ void ScriptManager::FinishEpisode(bool _giveUp) {
         return;
     }
     if (f.BAD_INDEX != 0) {
-        ShowBadEndingPopup();
+        ShowBadEndCard();
         return;
     }
     if (!m_CurrentDirectionSeqData) {
@@ -565,6 +572,28 @@ void ScriptManager::FinishEpisode(bool _giveUp) {
 void ScriptManager::EndStory() {
     if (auto& end = GetHooks().storyEnd) end(GetCurrentDirectionIndex());
     DisposeUI();
+}
+
+void ScriptManager::ShowBadEndCard() {
+    // The ending's title is the case file's name for its scene ("6233" and the scene number).
+    std::string title;
+    if (auto scene = FindBadEndingScene(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "6233%02d", *scene);
+        title = TextManager::Instance()->GetBundleText(std::atoi(code));
+    }
+    Ref<ScriptManager> self(this);
+    GameManager::Instance()->Push<UIBadEndCard>(
+        [self, title](UIBadEndCard* card) {
+            if (!card) {
+                if (ScriptManager* me = self.Get()) me->ShowBadEndingPopup();
+                return;
+            }
+            card->UpdateUI(title, [self] {
+                if (ScriptManager* me = self.Get()) me->ShowBadEndingPopup();
+            });
+        },
+        UIBadEndCard::kPREFAB);
 }
 
 void ScriptManager::ShowBadEndingPopup() {
@@ -628,11 +657,14 @@ void ScriptManager::TakeBackBadEnding(std::vector<int> _answers, std::function<v
 
 void ScriptManager::RetryBadEnding() {
     int line = DataManager::Instance()->UserData().FOLLOWING.BAD_SCRIPT_INDEX;
-    // The reader goes back to the choice: the answer that led here is no longer taken.
+    // The reader goes back to the choice: the answer that led here is no longer taken, and it
+    // is marked when the choice is offered again.
     const EPISODE_DATA* at = GetEpisodeData(line);
     const int code = at ? at->SELECT_CODE : 0;
+    std::vector<int> fatal = RecordedAnswers([code](int c) { return code != 0 && c == code; });
+    m_nFatalSelect = fatal.empty() ? 0 : fatal.back();
     Ref<ScriptManager> self(this);
-    TakeBackBadEnding(RecordedAnswers([code](int c) { return code != 0 && c == code; }), [self, line] {
+    TakeBackBadEnding(std::move(fatal), [self, line] {
         if (ScriptManager* me = self.Get()) {
             me->ClearLogs();
             me->PlayGame(false, line);
@@ -653,6 +685,7 @@ void ScriptManager::CancelBadEnding() {
 
 void ScriptManager::DisposeUI() {
     m_bFinishing = false;
+    m_nFatalSelect = 0;
     if (auto& hide = GetHooks().hideBanner) hide();
     ClearLogs();
     DisposeState();

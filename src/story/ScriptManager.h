@@ -126,6 +126,9 @@ public:
     std::optional<EndingRow> FindEnding(int index) const override;
     std::optional<int> FindBadEndingScene(int badIndex) const override;
     bool IsSideStory(int index) const override;
+    // The choice that led to the bad ending being retried (its SELECT_INDEX), marked when it is
+    // offered again; 0 once another choice is made.
+    int FatalSelect() const { return m_nFatalSelect; }
 
     // The ending earned for these types, in order of preference; null when none qualifies.
     const ENDING_SEQ_DATA* FindEndingFor(std::initializer_list<kTYPE> _types) const;
@@ -142,6 +145,7 @@ private:
     // Prepares and plays from the entry popup, or reports the content fault.
     bool PrepareAndPlay(const BASE_DIRECTION_SEQ_DATA& _data, int _index);
     void ShowContentFault();
+    void ShowBadEndCard();
     void ShowBadEndingPopup();
     void RetryBadEnding();
     // The main story's recorded answers (each once) of the choice groups `_group` accepts.
@@ -167,6 +171,7 @@ private:
     bool m_bFinishing = false;  // the end of the current story is being handled
     bool m_bCovered = false;    // as last told to the talk box and the voice
     bool m_bFromBeginning = false;  // the story being started plays from its first line
+    int m_nFatalSelect = 0;
     std::optional<Event<ZpLayer*>::Id> m_TopLayerSubscription;
     std::optional<Event<bool>::Id> m_FocusSubscription;
 };

@@ -2,8 +2,11 @@
 
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
+#include "core/TextManager.h"
+#include "core/UIBasePopup.h"
 #include "core/UIToast.h"
 #include "data/DataManager.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/ui/Animation.h"
@@ -14,6 +17,7 @@
 
 namespace {
 constexpr int kTEXT_VIDEO_NOT_LOADED = 51022;
+constexpr int kTEXT_BUY_SELECT = 40090;  // local text: the question never depends on the content
 constexpr float kSHAKE_RANGE = 5;
 }  // namespace
 
@@ -75,16 +79,10 @@ void UIBaseSelectSlot::OnBtn() {
         if (!dm->HasItem(Constants::kITEM_CLOVER, m_Data.QTY, true)) return;
         Ref<UIBaseSelectSlot> self(this);
         int selectIndex = m_Data.SELECT_INDEX;
-        m_Buying.Begin();
-        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, m_Data.QTY, [self, selectIndex] {
-            if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectNormalPurchaseAnalytics(selectIndex);
+        AskPurchase(sm->GetScript(m_Data.INDEX_BUTTON), m_Data.QTY, [self, selectIndex] {
+            // The group may have closed while the question was open.
             UIBaseSelectSlot* me = self.Get();
-            // The group may have closed while the purchase was on its way (returning the
-            // button ended its purchase).
-            if (!me || me->m_Data.SELECT_INDEX != selectIndex) return;
-            me->m_Buying.End();
-            me->UpdateUI(me->m_Data);
-            me->SetTouchable(true);
+            if (me && me->m_Data.SELECT_INDEX == selectIndex && !me->IsBought() && !me->IsBuying()) me->Buy();
         });
         return;
     }
@@ -108,6 +106,35 @@ void UIBaseSelectSlot::OnBtn() {
     };
     if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::Investigation, result);
     else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
+}
+
+bool UIBaseSelectSlot::AskPurchase(const std::string& choiceText, int qty, std::function<void()> buy) {
+    UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
+    if (!popup) {
+        Log::Error("UIBaseSelectSlot::AskPurchase", "no common popup to confirm the purchase");
+        return false;
+    }
+    popup->UpdateUI(TextManager::Format(TextManager::Instance()->GetLocalText(kTEXT_BUY_SELECT), {choiceText}));
+    popup->ShowPrice(Constants::kITEM_CLOVER, qty);
+    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, std::move(buy));
+    popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, nullptr);
+    return true;
+}
+
+void UIBaseSelectSlot::Buy() {
+    Ref<UIBaseSelectSlot> self(this);
+    int selectIndex = m_Data.SELECT_INDEX;
+    m_Buying.Begin();
+    NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, m_Data.QTY, [self, selectIndex] {
+        if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectNormalPurchaseAnalytics(selectIndex);
+        UIBaseSelectSlot* me = self.Get();
+        // The group may have closed while the purchase was on its way (returning the
+        // button ended its purchase).
+        if (!me || me->m_Data.SELECT_INDEX != selectIndex) return;
+        me->m_Buying.End();
+        me->UpdateUI(me->m_Data);
+        me->SetTouchable(true);
+    });
 }
 
 void UIBaseSelectSlot::Take() {

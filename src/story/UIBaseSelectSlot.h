@@ -4,6 +4,9 @@
 #include "story/PendingRequest.h"
 #include "story/records/SELECT_DATA.h"
 
+#include <functional>
+#include <string>
+
 class Animation;
 class BoxCollider;
 
@@ -28,6 +31,9 @@ public:
     // A purchase of this row was sent and has not been answered.
     bool IsBuying() const { return m_Buying.IsPending(); }
     const SELECT_DATA& Data() const { return m_Data; }
+    // Asks before a paid choice is bought: its text and the price with the clover icon in the
+    // common popup; `buy` runs on yes. False (and nothing bought) without the popup.
+    static bool AskPurchase(const std::string& choiceText, int qty, std::function<void()> buy);
 
 protected:
     Ref<Animation> m_Animation;
@@ -38,5 +44,6 @@ protected:
 
 private:
     void Take();
+    void Buy();
     PendingRequest m_Buying;
 };

@@ -1,6 +1,8 @@
 #include "story/UIBaseTalkBox.h"
 
+#include "data/DataManager.h"
 #include "engine/Utf8.h"
+#include "story/ScriptDirector.h"
 #include "engine/ui/UILabel.h"
 
 #include <algorithm>
@@ -32,8 +34,15 @@ std::string ToUtf8(std::u16string_view s) {
     return out;
 }
 
+// A stored speed setting as an index into the speed tables.
+int SpeedIndex(int setting) { return setting >= 0 && setting <= 2 ? setting : 1; }
+
 bool IsHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 }  // namespace
+
+float UIBaseTalkBox::TextSpeedFactor(int setting) { return kTEXT_SPEED_FACTOR[SpeedIndex(setting)]; }
+
+float UIBaseTalkBox::AutoWait(int setting) { return kAUTO_WAIT[SpeedIndex(setting)]; }
 
 void UIBaseTalkBox::UpdateUI(const VN_CHARACTER_DATA&, const VN_TALKBOX_DATA& talkData, std::function<void()> callback) {
     m_EndCallback = std::move(callback);
@@ -56,6 +65,7 @@ void UIBaseTalkBox::UpdateUI(const VN_CHARACTER_DATA&, const VN_TALKBOX_DATA& ta
         m_fEndDelay = 0;
         m_arrStringChar = ToUtf16(talkData.SCRIPT);
         m_fTypingSpeed = talkData.TEXT_SPEED > 0 ? kTYPING_DELAY / talkData.TEXT_SPEED : kTYPING_DELAY;
+        m_fTypingSpeed /= TextSpeedFactor(DataManager::Instance()->ConfigData().TEXT_SPEED);
         m_fTypingTime = m_fTypingSpeed;  // the first character shows on the first frame
     }
     Show();
@@ -103,6 +113,9 @@ void UIBaseTalkBox::RevealNext() {
     if (static_cast<size_t>(m_nTypingPos) >= n) {
         m_arrStringChar.clear();
         m_fEndDelay = kTYPING_END_DELAY;
+        // Auto mode reads on by itself, so the line stays long enough to be read.
+        ScriptDirector* d = ScriptDirector::Current();
+        if (d && d->GetAuto() == kAUTO::Auto) m_fEndDelay += AutoWait(DataManager::Instance()->ConfigData().AUTO_SPEED);
     }
 }
 

@@ -15,6 +15,14 @@ class UIBaseTalkBox : public UIBaseCVNLayer {
 public:
     static constexpr float kTYPING_END_DELAY = 0.25f;  // seconds after the last character
     static constexpr float kTYPING_DELAY = 0.25f;      // seconds per character at speed 1
+    // The settings' text speed (slow, normal, fast) multiplies the line's own speed.
+    static constexpr float kTEXT_SPEED_FACTOR[3] = {0.6f, 1.0f, 1.8f};
+    // Seconds a finished line stays before auto mode goes on, by the settings' auto speed.
+    static constexpr float kAUTO_WAIT[3] = {2.0f, 1.1f, 0.45f};
+
+    // The factor and the wait of a stored setting (out of range reads as normal).
+    static float TextSpeedFactor(int setting);
+    static float AutoWait(int setting);
 
     // Starts typing talkData.SCRIPT; runs callback once, when the text has finished.
     virtual void UpdateUI(const VN_CHARACTER_DATA& characterData, const VN_TALKBOX_DATA& talkData, std::function<void()> callback);

@@ -10,6 +10,7 @@
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/UITexture.h"
 #include "story/ScriptManager.h"
+#include "story/ScriptDirector.h"
 
 NM_REGISTER_COMPONENT(UICutScene);
 
@@ -76,9 +77,23 @@ void UICutScene::UpdateUI(const VN_CUTSCENE_DATA& data) {
     Show();
 }
 
-void UICutScene::Update(float) {
+void UICutScene::Update(float dt) {
     Animation* a = m_Animation.Get();
-    if (EnableDirection && !(a && a->IsPlaying()) && !IsTouchTextShown()) SetTouchText(true);
+    const bool waiting = EnableDirection && !(a && a->IsPlaying());
+    if (waiting && !IsTouchTextShown()) SetTouchText(true);
+    // Auto mode never taps, so the picture finishes itself once it has been seen a moment.
+    ScriptDirector* d = ScriptDirector::Current();
+    kAUTO mode = d ? d->GetAuto() : kAUTO::None;
+    if (!waiting || mode == kAUTO::None) {
+        m_fAutoWait = 0;
+        return;
+    }
+    m_fAutoWait += dt;
+    if (m_fAutoWait >= (mode == kAUTO::FastAuto ? kFAST_AUTO_DELAY : kAUTO_DELAY)) {
+        m_fAutoWait = 0;
+        FinishDirection();
+        if (BoxCollider* c = m_BoxCollider.Get()) c->SetEnabled(false);
+    }
 }
 
 void UICutScene::OnBtn() {
@@ -108,6 +123,7 @@ void UICutScene::Hide() {
 
 void UICutScene::DisposeObject() {
     m_IsHideOn = false;
+    m_fAutoWait = 0;
     if (UITexture* tex = m_Texture.Get()) tex->mainTexture.reset();
     ZpObject::DisposeObject();
 }

@@ -113,9 +113,8 @@ void UIInputNickName::Notify(const EnumValue& value) {
     if (Node* close = m_RootOfClose.Get()) close->SetActive(true);
     if (UILabel* t = m_LabelOfTitle.Get()) t->SetText(TextManager::Instance()->GetLocalText(kTEXT_TITLE_CHANGE));
     if (UILabel* p = m_LabelOfPrice.Get()) {
-        std::string text = TextManager::Instance()->GetLocalText(kTEXT_CHANGE_PRICE);
-        if (size_t at = text.find("{0}"); at != std::string::npos)
-            text.replace(at, 3, std::to_string(DataManager::Instance()->GetValue(Constants::kIVALUE_EXCHANGE_NICK_PRICE)));
+        std::string text = TextManager::Format(TextManager::Instance()->GetLocalText(kTEXT_CHANGE_PRICE),
+                                               {std::to_string(DataManager::Instance()->GetValue(Constants::kIVALUE_EXCHANGE_NICK_PRICE))});
         p->SetText(text);
         p->GetNode()->SetActive(true);
     }

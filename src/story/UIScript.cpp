@@ -15,6 +15,7 @@
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "story/ReadLineRecord.h"
 #include "story/ScriptDirector.h"
 
 NM_REGISTER_COMPONENT(UIScript);
@@ -29,10 +30,6 @@ Ref<T> At(Node* root, std::string_view path) {
 }
 
 bool IsHeroine(int code) { return code == 1 || code == 2; }
-
-void ReplaceAll(std::string& s, std::string_view from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-}
 }  // namespace
 
 void UIScript::Initialization() {
@@ -73,7 +70,7 @@ void UIScript::UpdateUI(const VN_CHARACTER_DATA& characterData, const VN_TALKBOX
             else Log::WarningOnce("UIScript.NickName", "UIScript::UpdateUI", "no nickname screen; the line waits for a nickname");
             return;
         }
-        ReplaceAll(talk.SCRIPT, "{0}", nick);
+        talk.SCRIPT = TextManager::Format(std::move(talk.SCRIPT), {nick});
     }
     ShowLine(characterData, std::move(talk), std::move(callback));
 }
@@ -84,7 +81,7 @@ void UIScript::OnCloseNickName() {
     if (nick.empty()) return;  // still none: the line keeps waiting
     m_bWaitNickName = false;
     VN_TALKBOX_DATA talk = m_WaitTalk;
-    ReplaceAll(talk.SCRIPT, "{0}", nick);
+    talk.SCRIPT = TextManager::Format(std::move(talk.SCRIPT), {nick});
     ShowLine(m_WaitCharacter, std::move(talk), std::move(m_WaitCallback));
     m_WaitCallback = nullptr;
 }
@@ -92,7 +89,7 @@ void UIScript::OnCloseNickName() {
 void UIScript::ShowLine(const VN_CHARACTER_DATA& characterData, VN_TALKBOX_DATA talkData, std::function<void()> callback) {
     int code = characterData.CHAR_CODE;
     std::string box = "talkbox_02";
-    float w = 620, h = 190;
+    float w = 600, h = 190;
     Color mark = kINK_MARK;
     if (talkData.TEXT_BOX == static_cast<int>(kTALK_BOX_TYPE::Monolog)) {
         box = "talkbox_03";
@@ -113,6 +110,12 @@ void UIScript::ShowLine(const VN_CHARACTER_DATA& characterData, VN_TALKBOX_DATA 
         e->SetOverflowWidth(w);
     }
 
+    // Skipping ends at a line not read before, which then types as usual.
+    if (!talkData.SCRIPT.empty()) {
+        ReadLineRecord* read = ReadLineRecord::Instance();
+        read->OnLine(code, talkData.SCRIPT);
+        read->MarkRead(code, talkData.SCRIPT);
+    }
     UIBaseTalkBox::UpdateUI(characterData, talkData, std::move(callback));
 
     if (IsHeroine(code)) {

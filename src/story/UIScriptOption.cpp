@@ -7,6 +7,7 @@
 #include "data/records/Constants.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "story/ReadLineRecord.h"
 #include "story/ScriptDirector.h"
 #include "story/UIScript.h"
 #include "story/UIScriptLog.h"
@@ -26,6 +27,13 @@ void UIScriptOption::Initialization() {
     AddHandler("OnBtnAuto", [this] { OnBtnAuto(); });
     AddHandler("OnBtnLog", [this] { OnBtnLog(); });
     AddHandler("OnBtnExit", [this] { OnEscapeEvent(); });
+    AddHandler("OnBtnSkip", [this] { OnBtnSkip(); });
+    AddHandler("OnBtnHide", [this] { OnBtnHide(); });
+    AddHandler("OnBtnShowUI", [this] { OnBtnShowUI(); });
+    m_RootOfSkipOn = Ref<Node>(n->Find("Root/BtnSkip/On"));
+    m_RootOfBar = Ref<Node>(n->Find("Root"));
+    m_RootOfShowUI = Ref<Node>(n->Find("ShowUI"));
+    if (Node* r = m_RootOfShowUI.Get()) r->SetActive(false);
     EscapeEvent = true;
     Refresh();
 }
@@ -39,12 +47,62 @@ void UIScriptOption::Refresh() {
     kAUTO mode = d ? d->GetAuto() : kAUTO::None;
     if (Node* r = m_RootOfNone.Get()) r->SetActive(mode == kAUTO::None);
     if (Node* r = m_RootOfAuto.Get()) r->SetActive(mode == kAUTO::Auto);
-    if (Node* r = m_RootOfFastAuto.Get()) r->SetActive(mode == kAUTO::FastAuto);
+    const bool skipping = ReadLineRecord::Instance()->IsSkipping();
+    if (Node* r = m_RootOfFastAuto.Get()) r->SetActive(mode == kAUTO::FastAuto && !skipping);
+    if (Node* r = m_RootOfNone.Get(); r && skipping) r->SetActive(true);
+    if (Node* r = m_RootOfSkipOn.Get()) r->SetActive(skipping);
+}
+
+bool UIScriptOption::IsSkipOn() const { return ReadLineRecord::Instance()->IsSkipping(); }
+
+void UIScriptOption::OnBtnSkip() {
+    ReadLineRecord* read = ReadLineRecord::Instance();
+    if (read->IsSkipping()) read->StopSkipping();
+    else read->StartSkipping();
+    Refresh();
+}
+
+void UIScriptOption::OnBtnHide() {
+    if (m_bHidden) return;
+    m_bHidden = true;
+    GameManager* gm = GameManager::Instance();
+    gm->Notify<UIScript>(UIScript::kNOTIFY::Off);
+    if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(false);
+    if (Node* r = m_RootOfBar.Get()) r->SetActive(false);
+    // A full-screen touch area above the story takes the next touch, so it does not advance.
+    if (Node* r = m_RootOfShowUI.Get()) r->SetActive(true);
+}
+
+void UIScriptOption::OnBtnShowUI() {
+    if (!m_bHidden) return;
+    m_bHidden = false;
+    GameManager* gm = GameManager::Instance();
+    gm->Notify<UIScript>(UIScript::kNOTIFY::On);
+    if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(true);
+    if (Node* r = m_RootOfBar.Get()) r->SetActive(true);
+    if (Node* r = m_RootOfShowUI.Get()) r->SetActive(false);
+}
+
+void UIScriptOption::OnApplicationFocus(bool focus) {
+    if (!focus) ReadLineRecord::Instance()->Save();
+}
+
+void UIScriptOption::DisposeObject() {
+    ReadLineRecord* read = ReadLineRecord::Instance();
+    read->StopSkipping();
+    read->Save();
+    if (m_bHidden) OnBtnShowUI();
+    ZpLayer::DisposeObject();
 }
 
 void UIScriptOption::OnBtnAuto() {
     ScriptDirector* d = ScriptDirector::Current();
     if (!d) return;
+    if (ReadLineRecord::Instance()->IsSkipping()) {  // the auto button ends a skip
+        ReadLineRecord::Instance()->StopSkipping();
+        Refresh();
+        return;
+    }
     kAUTO next = kAUTO::None;
     switch (d->GetAuto()) {
         case kAUTO::None: next = kAUTO::Auto; break;

@@ -4,8 +4,9 @@
 
 class Node;
 
-// The bar above the story: the auto-mode button (three looks), the reading-log button, and the
-// back key, which offers to give the story up.
+// The bar above the story: the auto-mode button (three looks), the skip button (read lines
+// only), the reading-log button, the button that hides the interface until the next touch, and
+// the back key, which offers to give the story up.
 class UIScriptOption : public ZpLayer {
     NM_TYPE(UIScriptOption)
 public:
@@ -17,6 +18,15 @@ public:
 
     void OnBtnAuto();
     void OnBtnLog();
+    void OnBtnSkip();
+    // Hides the talk box, the bar and the top bar to show the picture; a touch brings them back.
+    void OnBtnHide();
+    void OnBtnShowUI();
+    void OnApplicationFocus(bool focus) override;
+    void DisposeObject() override;
+
+    bool IsSkipOn() const;
+    bool IsInterfaceHidden() const { return m_bHidden; }
 
 private:
     void Refresh();
@@ -24,4 +34,8 @@ private:
     Ref<Node> m_RootOfNone;
     Ref<Node> m_RootOfAuto;
     Ref<Node> m_RootOfFastAuto;
+    Ref<Node> m_RootOfSkipOn;
+    Ref<Node> m_RootOfBar;
+    Ref<Node> m_RootOfShowUI;
+    bool m_bHidden = false;
 };

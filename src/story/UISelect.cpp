@@ -13,6 +13,7 @@
 #include "engine/Random.h"
 #include "engine/ui/UISprite.h"
 #include "net/NetworkManager.h"
+#include "story/ReadLineRecord.h"
 #include "story/ScriptManager.h"
 #include "story/UICharacter.h"
 #include "story/UIScript.h"
@@ -48,6 +49,7 @@ void UISelect::Initialization() {
 }
 
 void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
+    ReadLineRecord::Instance()->StopSkipping();  // skipping never makes a choice
     ReleaseAll();
     Show();
     m_Type = GetSelectType(rows);
@@ -77,7 +79,7 @@ void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
         slot->SetTouchable(false);
         // Stable paths for scripts and tests: UISelect/Root/Option1 is the top row.
         slot->GetNode()->SetName("Option" + std::to_string(i + 1));
-        slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_TOP_POS - static_cast<float>(i) * kSELECT_CELL_SIZE, 0};
+        slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_BOTTOM_POS + static_cast<float>(rows.size() - 1 - i) * kSELECT_CELL_SIZE, 0};
         m_ListOfSelect.push_back(slot);
     }
     m_ShowRoutine = StartRoutine(ShowSelect());
@@ -88,7 +90,16 @@ Routine UISelect::ShowSelect() {
         slot->PlayEntrance();
         co_await WaitForSeconds{kSELECT_ANIMATION_DELAY};
     }
-    if (m_Type == kTYPE::TimeAttack) GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
+    if (m_Type == kTYPE::TimeAttack) {
+        GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
+        // The time runs out right above the buttons, where the reader is looking.
+        UISelectTimer* timer = GameManager::Instance()->GetObject<UISelectTimer>();
+        Node* bar = timer ? timer->GetNode()->Find("Root") : nullptr;
+        if (bar && !m_ListOfSelect.empty()) {
+            Vector3 first = m_ListOfSelect.front()->GetNode()->WorldPosition();
+            bar->SetWorldPosition({0, first.y + kSELECT_CELL_SIZE / 2 + kTIMER_GAP, first.z});
+        }
+    }
     co_await WaitUntil{[this] {
         for (UIBaseSelectSlot* slot : m_ListOfSelect)
             if (slot->IsEntering()) return false;
@@ -170,12 +181,18 @@ void UISelect::OnSelected(UISelectImage* image, const SELECT_DATA& _row) {
         UISelectImage::Side side = image->Data(UISelectImage::Side::Left).SELECT_INDEX == selectIndex ? UISelectImage::Side::Left
                                                                                                       : UISelectImage::Side::Right;
         Ref<UISelect> self(this);
-        m_Buying.Begin();
-        NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, row.QTY, [self, img, selectIndex, side] {
-            if (UISelect* me = self.Get()) me->m_Buying.End();
-            SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
-            if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
-            if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
+        int qty = row.QTY;
+        UIBaseSelectSlot::AskPurchase(sm->GetScript(row.INDEX_BUTTON), qty, [self, img, selectIndex, side, qty] {
+            UISelect* me = self.Get();
+            UISelectImage* shown = img.Get();
+            if (!me || me->IsBuying() || !shown || shown->Data(side).SELECT_INDEX != selectIndex) return;
+            me->m_Buying.Begin();
+            NetworkManager::Instance()->ReqBuySelect(selectIndex, Constants::kITEM_CLOVER, qty, [self, img, selectIndex, side] {
+                if (UISelect* me = self.Get()) me->m_Buying.End();
+                SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Purchase);
+                if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectImgPurchaseAnalytics(selectIndex);
+                if (UISelectImage* me = img.Get(); me && me->Data(side).SELECT_INDEX == selectIndex) me->UpdateSide(side);
+            });
         });
         return;
     }

@@ -20,9 +20,14 @@ public:
     NM_NESTED_ENUM(kNOTIFY, Dispose = 0, TimeOut = 1, ShakeOn = 2)
 
     static constexpr float kSELECT_TOP_POS = -100;
+    // The column stands on the talk box (its lowest button just above the name tag), so the
+    // buttons stay clear of the speaker's face above; the root sits at y 250.
+    static constexpr float kSELECT_BOTTOM_POS = -440;
     static constexpr float kSELECT_POS_X = 55;
     static constexpr float kSELECT_CELL_SIZE = 100;
     static constexpr float kSELECT_ANIMATION_DELAY = 0.25f;
+    // The timed group's bar sits this far above the top of its first button's cell.
+    static constexpr float kTIMER_GAP = 14;
 
     // The first timed row makes a timed group, else the first picture row a picture group.
     static kTYPE GetSelectType(const std::vector<SELECT_DATA>& rows);

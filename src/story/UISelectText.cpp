@@ -29,12 +29,20 @@ void UISelectText::OnCreate() {
 
 void UISelectText::UpdateUI(const SELECT_DATA& data) {
     UIBaseSelectSlot::UpdateUI(data);
-    if (UILabel* l = m_LabelOfText.Get())
-        l->SetText(ScriptManager::HasInstance() ? ScriptManager::Instance()->GetScript(data.INDEX_BUTTON) : std::string());
+    if (UILabel* l = m_LabelOfText.Get()) {
+        std::string text = ScriptManager::HasInstance() ? ScriptManager::Instance()->GetScript(data.INDEX_BUTTON) : std::string();
+        // Offered again after its bad ending: the choice that led there carries a blood-red mark.
+        if (IsFatal()) text = "[B23A48]×[-] " + text;
+        l->SetText(text);
+    }
     bool paid = data.QTY != 0;
     if (UISprite* bg = m_SpriteBG.Get()) bg->GetNode()->SetActive(!paid);
     if (Node* c = m_RootOfCharge.Get()) c->SetActive(paid);
     bool showPrice = paid && !IsBought();
     if (Node* p = m_RootOfPrice.Get()) p->SetActive(showPrice);
     if (UILabel* l = m_LabelOfPrice.Get()) l->SetText(showPrice ? "x" + std::to_string(data.QTY) : std::string());
+}
+
+bool UISelectText::IsFatal() const {
+    return ScriptManager::HasInstance() && m_Data.SELECT_INDEX != 0 && ScriptManager::Instance()->FatalSelect() == m_Data.SELECT_INDEX;
 }

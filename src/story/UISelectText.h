@@ -16,6 +16,8 @@ public:
     Node* PriceRoot() const { return m_RootOfPrice.Get(); }
     Node* ChargeRoot() const { return m_RootOfCharge.Get(); }
     UILabel* PriceLabel() const { return m_LabelOfPrice.Get(); }
+    // The choice that led to the bad ending now being retried.
+    bool IsFatal() const;
 
 private:
     Ref<UISprite> m_SpriteBG;

@@ -67,11 +67,12 @@ public:
     kSTATE GetState() const { return m_State; }
     int GetCurrentIndex() const { return m_nIndex; }
 
-    void SetEpisodeData(const std::vector<TEpisode>& _episodeData, const std::vector<VN_SCRIPT_DATA>& _scriptData) {
+    void SetEpisodeData(std::vector<TEpisode> _episodeData, std::vector<VN_SCRIPT_DATA> _scriptData) {
         m_DicOfEpisodeData.clear();
         m_DicOfScriptData.clear();
-        for (const auto& e : _episodeData) m_DicOfEpisodeData.emplace(e.INDEX, e);  // a repeated number keeps the first
-        for (const auto& s : _scriptData) m_DicOfScriptData.emplace(s.INDEX, s);
+        // Rows come in order, so each goes at the end; a repeated number keeps the first.
+        for (auto& e : _episodeData) m_DicOfEpisodeData.emplace_hint(m_DicOfEpisodeData.end(), e.INDEX, std::move(e));
+        for (auto& s : _scriptData) m_DicOfScriptData.emplace_hint(m_DicOfScriptData.end(), s.INDEX, std::move(s));
     }
     void SetSelectData(std::vector<TSelect> _selectData) { m_ListOfSelectData = std::move(_selectData); }
     const TEpisode* GetEpisodeData(int _index) const {

@@ -4,6 +4,7 @@
 #include "engine/AssetBundleManifest.h"
 #include "engine/FileUtil.h"
 #include "engine/Md5.h"
+#include "engine/meta/RecordText.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -1,17 +1,25 @@
 #include "content/BundleManager.h"
 #include "content/ContentVersionWriter.h"
 #include "content/UIValidClient.h"
+#include "core/DeploymentSettings.h"
 #include "core/GameManager.h"
 #include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UINetworkProgress.h"
 #include "data/DataManager.h"
+#include "engine/FileUtil.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/PackageCache.h"
 #include "engine/ui/UILabel.h"
+#include "net/DownloadManager.h"
 #include "net/NetworkManager.h"
 #include "support/GameServerFixture.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -53,6 +61,40 @@ protected:
         GameManager::Instance()->Notify<UIValidClient>(UIValidClient::kNOTIFY::DownloadAll);
     }
     bool Closed() { return !GameManager::Instance()->HasKey<UIValidClient>(); }
+    std::string Message() { return Popup()->MessageLabel()->GetText(); }
+    static std::string Local(int code) { return TextManager::Instance()->GetLocalText(code); }
+    // The first start, with voice, to its end: everything cached.
+    void DownloadEverything() {
+        Start();
+        ASSERT_TRUE(Until([&] { return PopupShown(); }));
+        Popup()->OnBtnYes();
+        ASSERT_TRUE(Until([&] { return Closed(); }));
+        BundleManager::Instance()->DisposeObject();
+        Frames(1);
+    }
+    static std::string CachedFile(const std::string& package) {
+        for (const auto& e : std::filesystem::directory_iterator(PackageCache::Root() + "/" + package))
+            if (e.path().extension() != ".part") return e.path().string();
+        return {};
+    }
+};
+
+// Log lines of a run, for the reasons the player is not shown.
+class LogLines {
+public:
+    LogLines() {
+        m_Old = Log::SetSink([this](Log::Level, const std::string& line) { lines.push_back(line); });
+    }
+    ~LogLines() { Log::SetSink(m_Old); }
+    bool Has(const std::string& a, const std::string& b) const {
+        for (const auto& l : lines)
+            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    Log::Sink m_Old;
 };
 }  // namespace
 
@@ -92,4 +134,71 @@ TEST_F(UIValidClientTest, ContentVersionOfThisClient) {
     EXPECT_EQ(UIValidClient::GetBundleVersion(), 5);
     ASSERT_TRUE(DataManager::Instance()->SetServerData(R"({"DT": 1, "PLATFORM_DATA": {"AOS": {"VERSION": []}}})"));
     EXPECT_EQ(UIValidClient::GetBundleVersion(), 0);
+}
+
+// A fault of the device is not the network's: a damaged cached package (garbage, or a FIFO
+// that a plain open would wait on for ever) is named as such, logged with the request's own
+// words, and downloaded again after the confirm.
+TEST_F(UIValidClientTest, DamagedCachedPackageSaysSoAndComesAgain) {
+    DownloadEverything();
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "garbage");
+        std::string cached = CachedFile("scripts");
+        ASSERT_FALSE(cached.empty());
+        FileUtil::Remove(cached);
+        if (fifo) ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+        else ASSERT_TRUE(FileUtil::WriteAtomic(cached, "not a package"));
+        LogLines log;
+        Start();
+        ASSERT_TRUE(Until([&] { return PopupShown(); }));
+        EXPECT_EQ(Message(), Local(UIValidClient::kTEXT_DAMAGED_CONTENT));
+        EXPECT_TRUE(log.Has("scripts", fifo ? "not a regular file" : "damaged"));
+        Popup()->OnBtnConfirm();
+        ASSERT_TRUE(Until([&] { return PopupShown() && Popup()->IsYesNoShown(); }));  // the download question
+        Popup()->OnBtnYes();
+        ASSERT_TRUE(Until([&] { return Closed(); }));
+        EXPECT_TRUE(BundleManager::Instance()->GetBundle("scripts"));
+        BundleManager::Instance()->DisposeObject();
+        Frames(1);
+    }
+}
+
+// A cache folder that cannot be written (a plain file in its place) says so and is checked
+// again before any retry, instead of asking the server again and again.
+TEST_F(UIValidClientTest, UnusableCacheFolderSaysSoAndIsCheckedBeforeARetry) {
+    std::string root = PackageCache::Root();
+    FileUtil::Remove(root);
+    ASSERT_TRUE(FileUtil::WriteAtomic(root, "a plain file"));
+    LogLines log;
+    Start();
+    ASSERT_TRUE(Until([&] { return PopupShown(); }));
+    EXPECT_EQ(Message(), Local(UIValidClient::kTEXT_CACHE_UNWRITABLE));
+    EXPECT_TRUE(log.Has(root, "not a folder"));
+    log.lines.clear();
+    Popup()->OnBtnConfirm();
+    EXPECT_TRUE(PopupShown());
+    EXPECT_EQ(Message(), Local(UIValidClient::kTEXT_CACHE_UNWRITABLE));
+    EXPECT_EQ(DownloadManager::Instance()->QueueCount(), 0u);
+    EXPECT_TRUE(log.Has(root, "not a folder"));
+    FileUtil::Remove(root);
+    Popup()->OnBtnConfirm();  // usable again: the run goes on
+    ASSERT_TRUE(Until([&] { return PopupShown() && Popup()->IsYesNoShown(); }));
+    EXPECT_NE(Message(), Local(UIValidClient::kTEXT_CACHE_UNWRITABLE));
+}
+
+// The content address is a base address like the game server's: given as the bare host, the
+// client adds "/content" and finds the content version (it used to ask for /AOS/... there and
+// get 404 for ever). The other forms of the rule are DeploymentSettingsTest's.
+TEST_F(UIValidClientTest, ContentAddressIsABaseAddressLikeTheGameServers) {
+    DeploymentSettings deploy;
+    deploy.GAME_SERVER_URL = baseUrl;
+    deploy.CONTENT_SERVER_URL = baseUrl;
+    NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+    NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
+    Start();
+    ASSERT_TRUE(Until([&] { return PopupShown(); }));
+    EXPECT_TRUE(Popup()->IsYesNoShown());  // the download question, not a failure
+    Popup()->OnBtnYes();
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_TRUE(BundleManager::Instance()->GetBundle("scripts"));
 }

@@ -136,28 +136,42 @@ TEST_F(CommonPopupTest, BackKeyActsAsNoOnYesNoAndAsConfirmOnConfirmUnlessIgnored
     EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST_F(CommonPopupTest, ToastsAreSeparatePooledInstancesThatReturnAfterTheirAnimation) {
+TEST_F(CommonPopupTest, ToastsAreSeparatePooledInstancesThatShowOneAtATimeInOrder) {
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_TOAST, 1);
     UIToast* a = pools->Pop<UIToast>();
     UIToast* b = pools->Pop<UIToast>();
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    UIToast* c = pools->Pop<UIToast>();
+    ASSERT_TRUE(a && b && c);
     EXPECT_NE(a, b);
     a->Show("첫 번째 알림", 0);
     b->Show(40058, 0.5f, true);
+    c->Show("세 번째 알림", 0);  // due while the first shows: waits, behind nothing else yet
     EXPECT_TRUE(a->m_Root->ActiveSelf());
-    EXPECT_FALSE(b->m_Root->ActiveSelf());  // waits its delay
+    EXPECT_FALSE(b->m_Root->ActiveSelf());
+    EXPECT_FALSE(c->m_Root->ActiveSelf());
+    EXPECT_EQ(UIToast::Showing(), a);
     EXPECT_EQ(b->m_LabelText->GetText(), TextManager::Instance()->GetLocalText(40058));
     EXPECT_GT(a->m_SpriteBG->width, a->m_LabelText->width);  // the background fits the text
     EXPECT_EQ(Played("ToastString"), 1);
-    Frames(31);
-    EXPECT_TRUE(b->m_Root->ActiveSelf());
-    EXPECT_EQ(Played("ToastString"), 2);
-    EXPECT_EQ(pools->IdleCount("UIToast"), 0);
-    Frames(60 * 3);
-    EXPECT_EQ(pools->IdleCount("UIToast"), 2);
-    EXPECT_FALSE(a->GetNode()->ActiveSelf());
+    Frames(31);  // b's delay is over, but the first still shows: b queues behind c
+    EXPECT_FALSE(b->m_Root->ActiveSelf());
+    EXPECT_EQ(UIToast::WaitingCount(), 2u);
+    // Each toast shows alone for its whole animation (2.2 s), then the next in the order due.
+    std::vector<UIToast*> order;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        Frames(1);
+        int shown = 0;
+        for (UIToast* t : {a, b, c})
+            if (t->GetNode()->ActiveSelf() && t->m_Root->ActiveSelf()) ++shown;
+        ASSERT_LE(shown, 1) << "two toasts on top of each other";
+        UIToast* now = UIToast::Showing();
+        if (now && (order.empty() || order.back() != now)) order.push_back(now);
+    }
+    EXPECT_EQ(order, (std::vector<UIToast*>{a, c, b}));
+    EXPECT_EQ(Played("ToastString"), 3);
+    EXPECT_EQ(pools->IdleCount("UIToast"), 3);
+    EXPECT_EQ(UIToast::Showing(), nullptr);
 }
 
 TEST_F(CommonPopupTest, BusyOverlayBlocksAtOnceButShowsItsSpinnerOnlyAfterTheDelay) {

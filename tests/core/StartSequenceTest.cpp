@@ -7,6 +7,7 @@
 #include "core/TextManager.h"
 #include "core/UIBasePopup.h"
 #include "core/UILogo.h"
+#include "engine/Input.h"
 #include "core/UINetworkProgress.h"
 #include "core/UtilManager.h"
 #include "engine/Preferences.h"
@@ -68,6 +69,24 @@ TEST_F(StartSequenceTest, StoredSettingsSetTheVolumesFromTheFirstFrame) {
         EXPECT_FLOAT_EQ(s->GetVoiceVolume(), c.voice) << c.config;
         EXPECT_EQ(UtilManager::Instance()->m_bVibrate, c.vibrate) << c.config;
     }
+}
+
+TEST_F(StartSequenceTest, ATouchSkipsTheLogoOnlyOnceItHasBeenSeenToItsEnd) {
+    ScriptedInput input;
+    Engine::Get().SetInputSource(&input);
+    for (bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "second start" : "first start");
+        Engine::Get().Reset();
+        UtilManager::DestroyInstance();
+        Preferences::SetInt(UILogo::kSEEN_KEY, seen ? 1 : 0);
+        ASSERT_NE(Start(), nullptr);
+        Frames(2);
+        input.Tap({360, 640});
+        Frames(2);
+        EXPECT_EQ(GameManager::Instance()->HasKey<UILogo>(), !seen);
+    }
+    Engine::Get().SetInputSource(nullptr);
+    EXPECT_EQ(Preferences::GetInt(UILogo::kSEEN_KEY, 0), 1);
 }
 
 TEST_F(StartSequenceTest, LogoRunsIntoReadyToStartOnTheSecondFrameAfterItPops) {

@@ -2,7 +2,11 @@
 #include "core/PreferenceManager.h"
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "platform/ServerAccountService.h"
 #include "support/GameFixture.h"
+
+#include <sys/stat.h>
 
 namespace {
 struct SETTINGS_DATA {
@@ -57,6 +61,39 @@ TEST_F(StorageTest, AbsentEmptyOrDamagedStoreGivesDefaults) {
     PreferenceManager::Instance()->Save(SETTINGS_DATA{false, 2, "x"});
     Preferences::Open(PrefsFile());
     EXPECT_EQ(PreferenceManager::Instance()->Load<SETTINGS_DATA>().LOGIN_TYPE, 2);
+}
+
+// A FIFO or a folder where preferences.json or account.json should be: a plain open of a FIFO
+// waits for a writer for ever, before the first frame. Each reads as empty (logged), and the
+// next write puts a regular file in its place.
+TEST_F(StorageTest, NonRegularDeviceFilesReadAsEmptyWithoutBlocking) {
+    std::vector<std::string> logged;
+    auto old = Log::SetSink([&](Log::Level, const std::string& line) { logged.push_back(line); });
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        FileUtil::Remove(PrefsFile());
+        if (fifo) ASSERT_EQ(::mkfifo(PrefsFile().c_str(), 0600), 0);
+        else ASSERT_TRUE(FileUtil::MakeDirs(PrefsFile()));
+        EXPECT_FALSE(FileUtil::ReadText(PrefsFile()));
+        Preferences::Open(PrefsFile());
+        EXPECT_FALSE(Preferences::HasKey("SETTINGS_DATA"));
+        EXPECT_EQ(PreferenceManager::Instance()->Load<SETTINGS_DATA>(), SETTINGS_DATA{});
+    }
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const std::string& l) { return l.find(PrefsFile()) != std::string::npos; }), 2);
+    FileUtil::Remove(PrefsFile());
+    ASSERT_EQ(::mkfifo(PrefsFile().c_str(), 0600), 0);
+    Preferences::Open(PrefsFile());
+    Preferences::SetInt("k", 3);
+    Preferences::Open(PrefsFile());
+    EXPECT_EQ(Preferences::GetInt("k"), 3);
+
+    std::string account = m_sDataDir + "/account.json";
+    ASSERT_EQ(::mkfifo(account.c_str(), 0600), 0);
+    ServerAccountService::Options o;
+    o.baseUrl = "http://127.0.0.1:1";
+    o.accountFile = account;
+    EXPECT_FALSE(ServerAccountService(o).CurrentUserId());
+    Log::SetSink(old);
 }
 
 TEST_F(StorageTest, WritesLeaveNoTemporaryFiles) {

@@ -93,10 +93,12 @@ TEST_F(BadEndingTest, TheRetriedTimedChoiceWaitsWhileTheVideoPageIsUp) {
     // The first answer of the timed choice (line 6) is the fatal one.
     ASSERT_TRUE(ReadUntil([&] { return rewarded; }, 120, popup));
     ScriptManager* sm = ScriptManager::Instance();
-    ASSERT_TRUE(Idle());  // the retry is recorded and the story goes back to line 6, behind the page
+    // The view reaches the game server first; then the retry is recorded and the story goes
+    // back to line 6, behind the page.
+    ASSERT_TRUE(Until([&] { return sm->GetCurrentDirectionIndex() == 103 && sm->GetCurrentIndex() == 6; }, 10))
+        << "line " << sm->GetCurrentIndex();
+    ASSERT_TRUE(Idle());
     ASSERT_TRUE(ads->IsVideoShowing());
-    ASSERT_EQ(sm->GetCurrentDirectionIndex(), 103);
-    ASSERT_EQ(sm->GetCurrentIndex(), 6);
     EXPECT_TRUE(sm->IsCovered());
     auto timerElapsed = [] {
         UISelectTimer* timer = GameManager::Instance()->GetObject<UISelectTimer>();

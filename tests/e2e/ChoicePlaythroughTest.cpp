@@ -72,6 +72,7 @@ protected:
               {"Pre/Scripts/EP_PLAY.json", kEpisode},
               {"Pre/Scripts/Korean/EP_PLAY.json", kTexts},
               {"Pre/Scripts/ADS.json", "[]"},
+              {"Pre/Scripts/VALUE.json", R"([{"INDEX":51000,"VALUE":5},{"INDEX":51001,"VALUE":5},{"INDEX":51002,"VALUE":100}])"},
               {"Pre/Scripts/Korean/STRING_SERVER.json",
                R"([{"INDEX":3,"STRING":"한 형사"},{"INDEX":51022,"STRING":"광고를 불러올 수 없습니다."},
                    {"INDEX":51021,"STRING":"그림 선택 보상으로 클로버를 받았습니다."}])"}}},
@@ -148,10 +149,13 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     TouchNode(Button(1)->GetNode());
     EXPECT_EQ(Taken(), std::vector<int>{801});
 
-    // Paid: bought with 3 clovers, then taken on the next touch.
+    // Paid: asked first, bought with 3 clovers, then taken on the next touch.
     ASSERT_TRUE(ReachChoice(8));
     Run(1);
     TouchNode(Button(1)->GetNode());
+    ASSERT_TRUE(popup->IsPriceShown()) << "the purchase question with its price";
+    EXPECT_EQ(Clovers(), 10);
+    TouchNode(popup->GetNode()->Find("Root/YesNo/BtnYes"));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Clovers(), 7);
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "bought, still open";
@@ -168,6 +172,8 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     Tap({0, -560});
     EXPECT_EQ(sm->GetState(), ScriptManager::kSTATE::Select) << "the video covers the story";
     Run(3.2f);
+    // The network reports the view to the game server before the game hears of the reward.
+    ASSERT_TRUE(PumpUntil([&] { return Taken().size() == 3; }));
     EXPECT_EQ(Taken(), (std::vector<int>{801, 811, 821}));
     TouchNode(Screen("AdVideo") ? Screen("AdVideo")->Find("Root/BtnClose") : nullptr);
     Frames(2);
@@ -184,6 +190,8 @@ TEST_F(ChoicePlaythroughTest, EveryChoiceKindEndsInTheServerRecord) {
     UISelectImage* image = select->SelectImage();
     ASSERT_NE(image, nullptr);
     TouchNode(image->GetNode()->Find("Right"));
+    ASSERT_TRUE(popup->IsPriceShown());
+    TouchNode(popup->GetNode()->Find("Root/YesNo/BtnYes"));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Clovers(), 10);
     TouchNode(image->GetNode()->Find("Right"));

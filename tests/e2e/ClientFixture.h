@@ -5,8 +5,10 @@
 // again on the same data folder, as a player closes and reopens the game.
 #include "GameServer.h"
 #include "Storage.h"
+#include "core/DeploymentSettings.h"
 #include "core/EncryptManager.h"
 #include "core/GameManager.h"
+#include "screens/UILobby.h"
 #include "core/PreferenceManager.h"
 #include "core/TextManager.h"
 #include "core/UtilManager.h"
@@ -47,6 +49,8 @@
 
 class ClientFixture : public GameFixture {
 protected:
+    static constexpr const char* kSTORE_KEY = "test-store-key";
+    static constexpr const char* kCALLBACK_KEY = "test-callback-key";
     void SetUp() override {
         GameFixture::SetUp();
         m_sContent = Application::GeneratedResourcePath() + "/../content";
@@ -54,6 +58,8 @@ protected:
         GameServerOptions o;
         o.dataDir = m_sDataDir + "/server";
         o.contentRoot = m_sContent;
+        o.storeKey = kSTORE_KEY;
+        o.callbackKey = kCALLBACK_KEY;
         server = std::make_unique<GameServer>(o);
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
@@ -73,9 +79,12 @@ protected:
         Application::Configure(ClientDir(), NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         Preferences::Open(ClientDir() + "/preferences.json");
-        PlatformServices::InstallStandIns({authBase.empty() ? base : authBase, {}, {}});
-        NetworkManager::Instance()->SetBaseURL(base + "/game");
-        NetworkManager::Instance()->SetContentURL(base + "/content");
+        DeploymentSettings deploy;
+        deploy.GAME_SERVER_URL = base;
+        deploy.AUTH_SERVER_URL = authBase;
+        PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}, kSTORE_KEY, kCALLBACK_KEY});
+        NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
+        NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());
         Engine::Get().SetInputSource(&input);
         ASSERT_NE(Template::Instantiate("Scenes/Start", nullptr), nullptr);
     }
@@ -144,7 +153,15 @@ protected:
         input.Tap(Engine::Get().WorldToScreen({at.x, at.y}));
         Frames(2);
     }
-    void TapPath(const std::string& path) { TapNode(InputScript::FindPath(path)); }
+    // As a player would: a freshly shown lobby takes no touch for a moment, so wait it out.
+    void TapPath(const std::string& path) {
+        if (path.rfind("UILobby/", 0) == 0)
+            Until([] {
+                UILobby* lobby = GameManager::Instance()->GetObject<UILobby>();
+                return !lobby || !lobby->IsGuarded();
+            }, 2);
+        TapNode(InputScript::FindPath(path));
+    }
     static std::string Text(const std::string& path) {
         Node* n = InputScript::FindPath(path);
         UILabel* l = n ? n->GetComponent<UILabel>() : nullptr;
@@ -206,6 +223,9 @@ protected:
             else if (Visible("UIBasePopup/Root/YesNo/BtnYes")) TapPath("UIBasePopup/Root/YesNo/BtnYes");
             else if (Visible("UIBasePopup/Root/BtnConfirm")) TapPath("UIBasePopup/Root/BtnConfirm");
             Idle();
+        } else if (top == "UIBadEndCard") {
+            Frames(50);  // its entrance, then a touch anywhere
+            TapPath("UIBadEndCard/Dim");
         } else if (top == "UIShopSpecialPopup" || top == "UIReviewPopup" || top == "UIInterstitialAd") {
             Play("key back\nframes 2\n");  // not now
         } else if (top == "UILobby") {

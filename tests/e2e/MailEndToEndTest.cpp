@@ -31,6 +31,7 @@ TEST_F(MailEndToEndTest, MailSentByTheAdminCommandIsClaimedAndTheTopBarCountsRis
     StopClient();
     StartClient();
     ASSERT_TRUE(Until([] { return TopName() == "UILobby"; }, 60)) << "top " << TopName();
+    Frames(35);  // the lobby takes no touch in its first half second
     ASSERT_EQ(DataManager::Instance()->UserData().MAIL.size(), 1u);
     EXPECT_TRUE(Visible("UILobby/Root/Menu/BtnMail/New"));
     Play("tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\n");
@@ -78,7 +79,8 @@ TEST_F(MailEndToEndTest, MailDatedAheadStaysHiddenAndKeptWhileEndedMailIsCleared
     EXPECT_TRUE(Visible("UILobby/Root/Menu/BtnMail/New"));
     const int clovers = ServerRecord()["ITEM"].value(std::to_string(Constants::kITEM_CLOVER), 0);
 
-    Play("tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\n");
+    TapPath("UILobby/Root/Menu/BtnMail");
+    Play("until-top UIMail 10\n");
     ASSERT_TRUE(Until([] { return Visible("UIMail/Root/ScrollView/Grid/001"); }, 10));
     ASSERT_TRUE(Idle());
     Frames(10);

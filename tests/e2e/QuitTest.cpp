@@ -57,7 +57,7 @@ TEST_F(QuitTest, SigtermInTheMiddleOfAStorySavesThePlaceForTheNextStart) {
     // Play resumes the prologue, a few touches move it on, then it waits to be closed.
     CopyClientFiles(ClientDir(), m_sDataDir);
     const std::string script = m_sDataDir + "/quit.txt";
-    std::ofstream(script) << "until-top UILobby 90\ntap UILobby/Root/BtnPlay\nuntil-top UIScriptOption 30\nframes 30\n"
+    std::ofstream(script) << "until-top UILobby 90\nwait 0.6\ntap UILobby/Root/BtnPlay\nuntil-top UIScriptOption 30\nframes 30\n"
                              "tap-at 0 -420\nframes 20\ntap-at 0 -420\nframes 20\ntap-at 0 -420\nframes 20\ntap-at 0 -420\nframes 20\n"
                              "screenshot playing\nwait 3600\n";
     const std::string log = m_sDataDir + "/quit.log", shot = m_sDataDir + "/shots/playing.png";

@@ -30,6 +30,7 @@ TEST_F(ResumeTest, AStoryLeftInTheMiddleContinuesWhereItStoppedAfterARestart) {
         EXPECT_EQ(record["FOLLOWING"]["INDEX"], direction);
         const int line = record["FOLLOWING"]["SCRIPT_INDEX"].get<int>();
         EXPECT_GE(line, 8);
+        Frames(35);  // the lobby takes no touch in its first half second
         TapPath("UILobby/Root/BtnPlay");
         ASSERT_TRUE(Until([] { return ScriptManager::Instance()->GetState() == ScriptManager::kSTATE::Talk; }, 30)) << "top " << TopName();
         EXPECT_EQ(ScriptManager::Instance()->GetCurrentDirectionIndex(), direction);

@@ -6,6 +6,8 @@
 #include "screens/SideStoryScreenFixture.h"
 
 #include "support/AdminCommand.h"
+#include "RewardCallbacks.h"
+#include "SignedMessage.h"
 #include "core/UIEntryPopup.h"
 #include "core/UIFade.h"
 #include "net/FirebaseManager.h"
@@ -165,6 +167,13 @@ TEST_F(SideStoryEndToEndTest, BuyAndPlayASideStoryThenTakeAnInvestigationStep) {
     int videos = 0;
     ScriptManager::GetHooks().showRewardedVideo = [&](kAD, std::function<void(ScriptManager::kVIDEO_RESULT)> done) {
         ++videos;
+        // The network reports the view to the game server before the game hears of it.
+        const std::string uid = FirebaseManager::Instance()->GetUUID(), tx = "e2e-video";
+        Json body = {{"network", "offerwall"}, {"uid", uid}, {"transaction", tx}, {"placement", "Investigation"}};
+        body["signature"] = SignedMessage::Sign(kCALLBACK_KEY, RewardCallbacks::SignedVideoText("offerwall", uid, tx, "Investigation"));
+        httplib::Client network("127.0.0.1", server->Port());
+        auto r = network.Post("/callback/video", body.dump(), "application/json");
+        EXPECT_TRUE(r && r->status == 200);
         done(ScriptManager::kVIDEO_RESULT::Rewarded);
     };
     gm->PushTypeName("UIInvestigationReport", Constants::kPREFAB_UI_INVESTIGATION);

@@ -13,6 +13,7 @@
 #include "core/UIToast.h"
 #include "data/DataManager.h"
 #include "engine/AssetBundle.h"
+#include "engine/FileUtil.h"
 #include "engine/Preferences.h"
 #include "engine/audio/AudioDevice.h"
 #include "net/DownloadManager.h"
@@ -38,6 +39,16 @@ class SignedInGameFixture : public GameServerFixture {
 protected:
     void SetUp() override {
         GameServerFixture::SetUp();
+        // The server judges counts by the same tables the client plays.
+        const std::string tables = m_sDataDir + "/content-tables";
+        std::filesystem::create_directories(tables);
+        for (const auto& [name, assets] : Content())
+            for (const auto& [path, text] : assets)
+                if (name == "scripts" && path.rfind("Pre/Scripts/", 0) == 0 && path.find('/', 12) == std::string::npos)
+                    FileUtil::WriteAtomic(tables + "/" + path.substr(12), text);
+        GameServerOptions options;
+        options.economyTables = tables;
+        StartServer(options);
         Application::Configure(m_sDataDir, NM_RESOURCE_DIR, "");
         Resources::ClearCache();
         AudioDevice::ClearPlayLog();
@@ -61,7 +72,7 @@ protected:
         popup->Hide();
 
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}}, AdSettings());
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY}, AdSettings());
         ads = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
         offerwall = dynamic_cast<LocalOfferwallNetwork*>(PlatformServices::Offerwall());
         AndroidManager::Instance()->Initialization();

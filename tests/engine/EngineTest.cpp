@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 std::vector<std::string> g_Trace;
 
@@ -150,6 +152,33 @@ TEST_F(EngineTest, NestedRoutinesAndWaitUntil) {
     flag = true;
     for (int i = 0; i < 4; ++i) Engine::Get().Tick(1 / 60.f);
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+}
+
+// The window loop sleeps until the next routine timer: a routine asked every frame (next
+// frame, a condition, a nested routine's frame wait) allows no sleep.
+TEST_F(EngineTest, SecondsToNextRoutineFollowTheirWaits) {
+    EXPECT_EQ(Engine::Get().SecondsToNextRoutine(), std::numeric_limits<double>::infinity());
+    Tracer* t = Make("t");
+    int frames = 0;
+    bool done = false;
+    t->StartRoutine(Counter(&frames, 2, &done));
+    EXPECT_EQ(Engine::Get().SecondsToNextRoutine(), 0) << "waiting for the next frame";
+    Engine::Get().Tick(0.5f);
+    EXPECT_NEAR(Engine::Get().SecondsToNextRoutine(), 2, 1e-6);
+    Engine::Get().Tick(0.5f);
+    EXPECT_NEAR(Engine::Get().SecondsToNextRoutine(), 1.5, 1e-6);
+    int later = 0;
+    bool laterDone = false;
+    t->StartRoutine(Counter(&later, 0.25f, &laterDone));
+    Engine::Get().Tick(0.1f);
+    EXPECT_NEAR(Engine::Get().SecondsToNextRoutine(), 0.25, 1e-6) << "the earliest timer";
+    std::vector<int> log;
+    bool flag = false;
+    t->StartRoutine(Outer(&log, &flag));
+    EXPECT_EQ(Engine::Get().SecondsToNextRoutine(), 0) << "a condition is asked every frame";
+    flag = true;
+    Engine::Get().Tick(0.1f);
+    EXPECT_EQ(Engine::Get().SecondsToNextRoutine(), 0) << "the nested routine waits for the next frame";
 }
 
 TEST_F(EngineTest, RoutinesStopWithTheirComponent) {

@@ -206,3 +206,23 @@ TEST_F(InputScriptTest, OnTopTapsAScreenThatComesUpOnlySometimes) {
     EXPECT_EQ(Run("on-top UITitle"), InputScript::Status::Failed);
     EXPECT_NE(m_sError.find("on-top takes CLASS PATH"), std::string::npos) << m_sError;
 }
+
+// Headless frames can run far ahead of the real clock while a server answers in real time:
+// with a real clock given, a timeout needs both its game time and its real time.
+TEST_F(InputScriptTest, UntilTopTimeoutAlsoWaitsRealTime) {
+    double now = 100;
+    InputScript s(m_Input, {[this] { return m_sTop; }, nullptr, [&now] { return now; }});
+    ASSERT_TRUE(s.LoadText("until-top UILobby 1"));
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(s.Step(1 / 60.f), InputScript::Status::Running) << "frame " << i;
+    now += 0.5;
+    EXPECT_EQ(s.Step(1 / 60.f), InputScript::Status::Running);
+    now += 0.6;
+    EXPECT_EQ(s.Step(1 / 60.f), InputScript::Status::Failed);
+    EXPECT_NE(s.Error().find("timed out"), std::string::npos);
+
+    InputScript found(m_Input, {[this] { return m_sTop; }, nullptr, [&now] { return now; }});
+    ASSERT_TRUE(found.LoadText("until-top UILobby 1"));
+    EXPECT_EQ(found.Step(1 / 60.f), InputScript::Status::Running);
+    m_sTop = "UILobby";
+    EXPECT_EQ(found.Step(1 / 60.f), InputScript::Status::Done);
+}

@@ -1,6 +1,6 @@
 #include "engine/meta/Enum.h"
 #include "engine/meta/Record.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,45 @@ TEST(RecordJson, WrongKindLeavesFieldUnchanged) {
     EXPECT_TRUE(r->ON);
     EXPECT_TRUE(r->LIST.empty());
     EXPECT_EQ(r->TEXT, "x");
+}
+
+// Numbers an int, an int64 or an enum cannot hold leave the field alone instead of converting
+// out of range, and an enumeration takes only its members; whole numbers in range still read,
+// from numbers and from decimal text.
+TEST(RecordJson, OutOfRangeNumbersLeaveFieldUnchanged) {
+    struct Case {
+        const char* value;
+        int index;
+        kCOLOR color;
+    };
+    const Case cases[] = {
+        {"1e308", 7, kCOLOR::Red},
+        {"-1e308", 7, kCOLOR::Red},
+        {"18446744073709551615", 7, kCOLOR::Red},
+        {"-9223372036854775808", 7, kCOLOR::Red},
+        {"2147483648", 7, kCOLOR::Red},
+        {"\"1e308\"", 7, kCOLOR::Red},
+        {"\"nan\"", 7, kCOLOR::Red},
+        {"\"inf\"", 7, kCOLOR::Red},
+        // In range for an int, but no member: the enumeration keeps its value.
+        {"2147483647", 2147483647, kCOLOR::Red},
+        {"-2147483648", -2147483647 - 1, kCOLOR::Red},
+        {"6.9", 6, kCOLOR::Blue},
+        {"\"5\"", 5, kCOLOR::Green},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string(R"({"INDEX": )") + c.value + R"(, "COLOR": )" + c.value + "}";
+        auto r = RecordFromText<SAMPLE_DATA>(text);
+        ASSERT_TRUE(r) << c.value;
+        EXPECT_EQ(r->INDEX, c.index) << c.value;
+        EXPECT_EQ(r->COLOR, c.color) << c.value;
+    }
+    auto big = RecordFromText<SAMPLE_DATA>(R"({"DT": 18446744073709551615})");
+    EXPECT_EQ(big->DT, 0);
+    auto wide = RecordFromText<SAMPLE_DATA>(R"({"DT": 9007199254740993})");
+    EXPECT_EQ(wide->DT, 9007199254740993LL);
+    for (const char* rate : {R"({"RATE": 1e308})", R"({"RATE": "nan"})", R"({"RATE": "-inf"})"})
+        EXPECT_FLOAT_EQ(RecordFromText<SAMPLE_DATA>(rate)->RATE, 0.5f) << rate;
 }
 
 TEST(RecordJson, RoundTripKeepsFieldOrderAndEquality) {

@@ -6,6 +6,8 @@
 #include "support/GameFixture.h"
 #include "support/TestHttpServer.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 namespace {
@@ -97,6 +99,7 @@ TEST_F(PackageTest, DamagedCacheFileIsDroppedAndReported) {
     auto r = PackageRequest::Start("/nonexistent", "scripts", hash, true);
     EXPECT_EQ(Run(*r), nullptr);
     EXPECT_NE(r->Error().find("damaged"), std::string::npos);
+    EXPECT_EQ(r->FailureKind(), PackageRequest::Failure::DamagedCache);
     EXPECT_FALSE(PackageCache::IsCached("scripts", hash));
 }
 
@@ -130,4 +133,64 @@ TEST_F(PackageTest, InterruptedDownloadResumesWithRange) {
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0], "bytes=" + std::to_string(pkg.size() / 2) + "-");
     EXPECT_EQ(Md5::OfFile(PackageCache::PathFor("scripts", hash)), hash);
+}
+
+// What can stand where a cached package or the cache folder should be: each ends at once with
+// a failure of its own kind and a reason, never a hang (a FIFO blocks a plain open for ever).
+TEST_F(PackageTest, CacheFaultsAreToldApartFromTransferFaults) {
+    using F = PackageRequest::Failure;
+    std::string pkg = SamplePackage();
+    std::string hash = Md5::Of(pkg);
+    std::string src = m_sDataDir + "/scripts.pkg";
+    FileUtil::WriteAtomic(src, pkg);
+    std::string cached = PackageCache::PathFor("scripts", hash);
+    FileUtil::MakeDirs(PackageCache::Root() + "/scripts");
+    ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+    auto fifo = PackageRequest::Start(src, "scripts", hash, true);
+    Run(*fifo);
+    EXPECT_EQ(fifo->FailureKind(), F::DamagedCache);
+    EXPECT_NE(fifo->Error().find("not a regular file"), std::string::npos) << fifo->Error();
+    EXPECT_FALSE(FileUtil::Exists(cached));
+
+    // The cache folder is a plain file: nothing can be stored, and the reason names it.
+    std::string root = PackageCache::Root();
+    FileUtil::Remove(root);
+    ASSERT_TRUE(FileUtil::WriteAtomic(root, "not a folder"));
+    EXPECT_FALSE(PackageCache::Problem().empty());
+    auto blocked = PackageRequest::Start(src, "scripts", hash, true);
+    Run(*blocked);
+    EXPECT_EQ(blocked->FailureKind(), F::CacheUnwritable);
+    EXPECT_NE(blocked->Error().find(root), std::string::npos) << blocked->Error();
+    FileUtil::Remove(root);
+    ASSERT_TRUE(FileUtil::MakeDirs(root));
+    EXPECT_TRUE(PackageCache::Problem().empty());
+
+    // A source that does not match its hash is the source's fault.
+    auto wrong = PackageRequest::Start(src, "scripts", std::string(32, '0'), true);
+    Run(*wrong);
+    EXPECT_EQ(wrong->FailureKind(), F::Transfer);
+}
+
+// The size the content data gives caps the download, so an answer that never ends stops at it
+// instead of filling the disk; the part received is not kept for a resume.
+TEST_F(PackageTest, DownloadLongerThanAnnouncedIsRefused) {
+    std::string pkg = SamplePackage();
+    std::string hash = Md5::Of(pkg);
+    TestHttpServer http;
+    http.server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'x');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    http.server.Get("/scripts", [&](const httplib::Request&, httplib::Response& res) { res.set_content(pkg, "application/octet-stream"); });
+    http.Start();
+    auto endless = PackageRequest::Start(http.Url("/endless"), "scripts", hash, false, 1 << 20);
+    Run(*endless);
+    EXPECT_EQ(endless->FailureKind(), PackageRequest::Failure::Transfer);
+    EXPECT_NE(endless->Error().find("larger than"), std::string::npos) << endless->Error();
+    EXPECT_FALSE(FileUtil::Exists(PackageCache::PathFor("scripts", hash) + ".part"));
+    auto exact = PackageRequest::Start(http.Url("/scripts"), "scripts", hash, true, static_cast<int64_t>(pkg.size()));
+    ASSERT_TRUE(Run(*exact)) << exact->Error();
+    EXPECT_TRUE(PackageCache::IsCached("scripts", hash));
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UITexture.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollView.h"
@@ -321,6 +322,15 @@ TEST_F(UIToolkitTest, FieldsOfTheWrongKindAreLoggedAndNeverStopATemplate) {
     EXPECT_EQ(atlas->sprites[0].borderBottom, 0);
     EXPECT_EQ(atlas->sprites[0].borderTop, 3);
     EXPECT_EQ(atlas->GetSprite("missing"), nullptr);
+
+    // A number an integer field cannot hold is refused like a wrong kind, and a type that is
+    // not a text is an unknown type (both found by fuzzing: an out-of-range conversion and an
+    // exception out of the reader).
+    Node* huge = Template::InstantiateJson(Json::parse(R"({"components": [{"type": "UITexture", "width": 9, "depth": 2.7e118},
+        {"type": "UILabel", "fontSize": -1e300}, {"type": ["UISprite"]}]})"), nullptr, "huge-numbers");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->GetComponent<UITexture>()->depth, 0);
+    EXPECT_EQ(huge->GetComponent<UILabel>()->fontSize, 28);
 }
 
 TEST_F(UIToolkitTest, DraggingAListScrollsItAndCancelsTheClick) {
@@ -352,4 +362,16 @@ TEST_F(UIToolkitTest, DraggingAListScrollsItAndCancelsTheClick) {
     m_Input.Release(e.WorldToScreen({0, 5}));
     Frames(3);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"OnBtnA"}));
+    // The mouse wheel over the list scrolls it: towards the reader moves on down the list
+    // (the content up), away goes back; clicks nothing.
+    m_Input.Wheel(e.WorldToScreen({0, 0}), -1);
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100 + UIEventSystem::kWheelStep, 0.01);
+    m_Input.Wheel(e.WorldToScreen({0, 0}), 1);
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);
+    m_Input.Wheel(e.WorldToScreen({500, 500}), -1);  // not over the list
+    Frames(2);
+    EXPECT_NEAR(sv->localPosition.y, start + 100, 0.01);
+    EXPECT_EQ(g_Calls.size(), 1u);
 }

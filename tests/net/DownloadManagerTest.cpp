@@ -6,6 +6,7 @@
 #include "support/GameFixture.h"
 #include "support/TestHttpServer.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -26,13 +27,14 @@ protected:
             res.status = 404;
             res.set_content("partial body that must not reach the caller", "text/plain");
         });
-        http.server.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        // One byte, then nothing until the test lets it end.
+        http.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     sink.write("x", 1);
                     return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+                for (int i = 0; i < 500 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 return false;
             });
         });
@@ -55,9 +57,36 @@ protected:
         p->SetPath(http.Url(path));
         return p;
     }
+    void TearDown() override {
+        released = true;
+        GameFixture::TearDown();
+    }
+    std::atomic<bool> released{false};
     TestHttpServer http;
     DownloadManager* dm = nullptr;
     std::vector<bool> busy;
+};
+
+// A transfer that ends when the test says; it notes how many ran beside it when it started.
+class HeldPacket : public DownloadBasedPacket {
+public:
+    HeldPacket(std::string tag, bool beside, int& running, const bool& release, std::vector<std::string>& log)
+        : m_Tag(std::move(tag)), m_bBeside(beside), m_Running(running), m_Release(release), m_Log(log) {}
+    bool RunsBesideOthers() const override { return m_bBeside; }
+    Routine Execute(std::function<void()> done) override {
+        ++m_Running;
+        m_Log.push_back(m_Tag + "@" + std::to_string(m_Running));
+        while (!m_Release) co_await NextFrame{};
+        --m_Running;
+        if (done) done();
+    }
+
+private:
+    std::string m_Tag;
+    bool m_bBeside;
+    int& m_Running;
+    const bool& m_Release;
+    std::vector<std::string>& m_Log;
 };
 }  // namespace
 
@@ -152,18 +181,57 @@ TEST_F(DownloadManagerTest, BytesHeadersAndErrorsReachTheirCallbacks) {
     EXPECT_EQ(dm->QueueCount(), 0u);
 }
 
+// The stall and overall limits run on the request clock, which the test moves: no real wait.
 TEST_F(DownloadManagerTest, StalledTransferEndsWithAnErrorInsteadOfHoldingTheQueue) {
+    double now = 0;
+    HttpRequest::ScopedClock clock([&] { return now; });
     HttpRequest::Options o;
     o.url = http.Url("/stall");
-    o.stallTimeoutSeconds = 1;
     auto r = HttpRequest::Start(o);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!r->IsDone() && r->Error().empty() && std::chrono::steady_clock::now() < end) {
+    for (int frame = 0; frame < 2000 && !r->IsDone() && r->Error().empty(); ++frame) {
+        now += 0.5;
         Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(r->IsDone());
-    EXPECT_NE(r->Error().find("timed out"), std::string::npos) << r->Error();
+    EXPECT_NE(r->Error().find("no data for 30 s"), std::string::npos) << r->Error();
+
+    // A transfer that has not stalled still ends at its overall limit.
+    o.stallTimeoutSeconds = 0;
+    o.totalTimeoutSeconds = 20;
+    auto slow = HttpRequest::Start(o);
+    for (int frame = 0; frame < 2000 && !slow->IsDone() && slow->Error().empty(); ++frame) {
+        now += 0.5;
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(slow->Error().find("longer than 20 s"), std::string::npos) << slow->Error();
+}
+
+// Package transfers next to each other at the front run up to kMaxTransfers at once; a text
+// request behind them waits until all are done and runs alone.
+TEST_F(DownloadManagerTest, PackageTransfersRunBesideEachOtherTextRequestsAlone) {
+    const size_t most = DownloadManager::kMaxTransfers;
+    ASSERT_GE(most, 2u);
+    int running = 0;
+    bool release = false;
+    std::vector<std::string> log, together;
+    for (size_t i = 1; i <= most + 1; ++i) {
+        std::string tag = "p" + std::to_string(i);
+        dm->AddPacket(std::make_unique<HeldPacket>(tag, true, running, release, log));
+        if (i <= most) together.push_back(tag + "@" + std::to_string(i));
+    }
+    dm->AddPacket(std::make_unique<HeldPacket>("text", false, running, release, log));
+    dm->AddPacket(std::make_unique<HeldPacket>("last", true, running, release, log));
+    Frames(3);
+    EXPECT_EQ(log, together);
+    EXPECT_EQ(dm->QueueCount(), most + 3);
+    release = true;
+    RunUntilIdle();
+    std::vector<std::string> all = together;
+    all.insert(all.end(), {"p" + std::to_string(most + 1) + "@1", "text@1", "last@1"});
+    EXPECT_EQ(log, all);
+    EXPECT_EQ(busy.back(), false);
 }
 
 TEST_F(DownloadManagerTest, DisposeTellsListenerAndDropsQueue) {

@@ -67,24 +67,23 @@ TEST(NetworkPacketTest, SpendingComputesTotalsAndRewardsSendOnlyItems) {
 TEST_F(NetworkManagerTest, GuestSignInLoadsTheRecordAndUpdatesMergeTheAnswer) {
     SignInGuest();
     DataManager* dm = DataManager::Instance();
-    bool done = false;
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 10, [&] { done = true; });
-    ASSERT_TRUE(Until([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(GrantByMail({{Constants::kITEM_KEY, 10}}));
     EXPECT_EQ(dm->GetItemCount(1000), 10);
 
-    done = false;
-    NetworkManager::Instance()->ReqBuySideStory(5001, 4, [&] { done = true; });
+    // The sample side story 202 costs 5 keys.
+    bool done = false;
+    NetworkManager::Instance()->ReqBuySideStory(202, 5, [&] { done = true; });
     ASSERT_TRUE(Until([&] { return done; }));
-    EXPECT_EQ(dm->GetItemCount(1000), 6);
-    EXPECT_EQ(dm->GetConsumeItemCount(1000), 4);
-    EXPECT_EQ(dm->UserData().ROUND.ConsumeKey, 4);
-    EXPECT_TRUE(dm->HasSideStory(5001));
+    EXPECT_EQ(dm->GetItemCount(1000), 5);
+    EXPECT_EQ(dm->GetConsumeItemCount(1000), 5);
+    EXPECT_EQ(dm->UserData().ROUND.ConsumeKey, 5);
+    EXPECT_TRUE(dm->HasSideStory(202));
 
     // The server holds the same: a fresh load gives the merged values.
     std::string uuid = FirebaseManager::Instance()->GetUUID();
     DataManager::DestroyInstance();
     NetworkManager::Instance()->SignIn(kLOGIN_TYPE::Guest);  // the remembered account, no new guest
-    ASSERT_TRUE(Until([] { return DataManager::Instance()->GetItemCount(1000) == 6; }));
+    ASSERT_TRUE(Until([] { return DataManager::Instance()->GetItemCount(1000) == 5; }));
     EXPECT_EQ(FirebaseManager::Instance()->GetUUID(), uuid);
 }
 
@@ -153,6 +152,39 @@ TEST_F(NetworkManagerTest, RefusalsShowPopupsAndNeverCallBack) {
     EXPECT_TRUE(GameManager::Instance()->HasKeyTypeName("UIBasePopup"));
 }
 
+// A count the server does not account for is refused; the client shows its popup and goes
+// back to the server's record, so what it shows and sends next starts from there.
+TEST_F(NetworkManagerTest, AnEconomyRefusalReloadsTheServersRecordAndPlayGoesOn) {
+    SignInGuest();
+    DataManager* dm = DataManager::Instance();
+    const int64_t session = dm->UserData().DT;
+    // The local copy claims clovers the server never gave.
+    Json forged = Json::object();
+    forged[std::to_string(Constants::kITEM_CLOVER)] = 5000;
+    DataManager::ParseToItem(dm->MutableUserData().ITEM, &forged);
+    // An episode being read, not saved yet.
+    dm->MutableUserData().FOLLOWING.INDEX = 101;
+    dm->MutableUserData().FOLLOWING.SELECT = {10011};
+    bool called = false;
+    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 30, [&] { called = true; });
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(Popup()->GetNode()->ActiveSelf());
+    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 0) << "the record was reloaded from the server";
+    EXPECT_NE(dm->UserData().DT, session);
+    EXPECT_EQ(dm->UserData().FOLLOWING.INDEX, 101) << "the reader's place stays";
+    EXPECT_EQ(dm->UserData().FOLLOWING.SELECT, std::vector<int>{10011});
+    Popup()->OnBtnConfirm();
+    // Later updates go out with the reloaded session and are taken.
+    bool reviewed = false;
+    NetworkManager::Instance()->ReqReview([&] { reviewed = true; });
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(reviewed);
+    EXPECT_EQ(dm->UserData().Review, 1);
+    EXPECT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
+}
+
 TEST_F(NetworkManagerTest, TransportFailureShowsThePopupAndTheQueueMovesOn) {
     SignInGuest();
     NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:1/game");  // nothing listens
@@ -177,13 +209,17 @@ TEST_F(NetworkManagerTest, AServerThatNeverAnswersEndsInThePopupAndTheQueueMoves
     socklen_t len = sizeof addr;
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
     ::listen(silent, 4);
-    HttpRequest::DefaultStallTimeout() = 1;
+    // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
+    double now = 0;
+    HttpRequest::ScopedClock clock([&] { return now; });
     NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/game");
     bool called = false, next = false;
     NetworkManager::Instance()->ReqReview([&] { called = true; });
     NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
-    bool finished = Until([&] { return next; }, 15);
-    HttpRequest::DefaultStallTimeout() = 30;
+    bool finished = Until([&] {
+        now += 1;
+        return next;
+    }, 15);
     ::close(silent);
     ASSERT_TRUE(finished);
     EXPECT_FALSE(called);
@@ -225,30 +261,30 @@ TEST_F(NetworkManagerTest, SavePlayTimeNeedsASignIn) {
     Idle();
 }
 
-// A reward granted while a purchase is still on its way counts from the purchase's answer,
-// so neither undoes the other.
+// Spends queued together each count from the answer before: built when queued, the second
+// would resend the balance before the first and undo it (the server refuses that as a rise).
 TEST_F(NetworkManagerTest, RequestsQueuedTogetherEachCountFromTheAnswerBefore) {
     SignInGuest();
     DataManager* dm = DataManager::Instance();
-    bool done = false;
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_CLOVER, 20, [&] { done = true; });
-    ASSERT_TRUE(Until([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(GrantByMail({{Constants::kITEM_CLOVER, 20}, {Constants::kITEM_KEY, 4}}));
     int answered = 0;
-    NetworkManager::Instance()->ReqBuySelect(10122, Constants::kITEM_CLOVER, 7, [&] { ++answered; });
-    NetworkManager::Instance()->ReqOfferwallReward(Constants::kITEM_CLOVER, 5);
-    NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, 2, [&] { ++answered; });
-    NetworkManager::Instance()->ReqBuySideStory(201, 1, [&] { ++answered; });
+    // The sample's paid answers 10221 (3 clovers) and 10623 (2 clovers), side story 201 (3 keys).
+    NetworkManager::Instance()->ReqBuySelect(10221, Constants::kITEM_CLOVER, 3, [&] { ++answered; });
+    NetworkManager::Instance()->ReqBuySelect(10623, Constants::kITEM_CLOVER, 2, [&] { ++answered; });
+    NetworkManager::Instance()->ReqBuySideStory(201, 3, [&] { ++answered; });
     ASSERT_TRUE(Until([&] { return answered == 3; }));
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 20 - 7 + 5);
-    EXPECT_EQ(dm->GetConsumeItemCount(Constants::kITEM_CLOVER), 7);
+    EXPECT_EQ(dm->GetItemCount(Constants::kITEM_CLOVER), 20 - 3 - 2);
+    EXPECT_EQ(dm->GetConsumeItemCount(Constants::kITEM_CLOVER), 5);
     EXPECT_EQ(dm->GetItemCount(Constants::kITEM_KEY), 1);
-    EXPECT_EQ(dm->GetItemCount(10122), 1);
+    EXPECT_EQ(dm->GetItemCount(10221), 1);
+    EXPECT_EQ(dm->GetItemCount(10623), 1);
     Json record = ServerRecordOf(m_sDataDir + "/server", FirebaseManager::Instance()->GetUUID());
-    EXPECT_EQ(record["ITEM"]["2000"], 18) << record.dump();
-    EXPECT_EQ(record["CONSUME_ITEM"]["2000"], 7);
-    EXPECT_EQ(record["ROUND"]["ConsumeClover"], 7);
+    EXPECT_EQ(record["ITEM"]["2000"], 15) << record.dump();
+    EXPECT_EQ(record["CONSUME_ITEM"]["2000"], 5);
+    EXPECT_EQ(record["ROUND"]["ConsumeClover"], 5);
     EXPECT_EQ(record["ITEM"]["1000"], 1);
+    EXPECT_EQ(record["ITEM"]["10623"], 1);
 }
 
 // Each save adds only the time played since the one before, whatever answers carried the

@@ -1,5 +1,6 @@
 #include "ContentChecker.h"
 #include "PackTree.h"
+#include "PreparedTree.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,9 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/E1.json", 3, "CHAR_FACE 21 is not a face"},
     {"PhotoOfAnUnshownCutScene", [](PackTree& t) { t.Rows("Scripts/CUTSCENE_PHOTO.json").push_back({{"INDEX", 1}, {"CUT_NAME", 101}}); t.Rows("Scripts/Korean/STRING_SERVER.json").push_back({{"INDEX", 622101}, {"STRING", "x"}}); },
      "Scripts/CUTSCENE_PHOTO.json", 2, "photo of cut scene 101, which no line shows"},
+    // The lowest int once overflowed the comment-code arithmetic.
+    {"PhotoOfTheLowestNumber", [](PackTree& t) { t.Rows("Scripts/CUTSCENE_PHOTO.json").push_back({{"INDEX", 1}, {"CUT_NAME", -2147483647 - 1}}); },
+     "Scripts/CUTSCENE_PHOTO.json", 2, "photo of cut scene -2147483648, which no line shows"},
 };
 
 void PrintTo(const BrokenTree& c, std::ostream* os) { *os << c.name; }
@@ -176,7 +180,11 @@ TEST(ContentChecker, SampleContentHasNoProblems) {
     std::string error;
     auto codes = pack::ReadCodeList(NM_CLIENT_TEXT_CODES, error);
     ASSERT_TRUE(codes) << error;
-    Diagnostics d = ContentChecker::Check(NM_GAMEDATA_DIR, *codes);
+    // The sample is written as scripts: checked as the tables they compile to.
+    Diagnostics d;
+    auto tree = pack::PreparedTree::Prepare(NM_GAMEDATA_DIR, d);
+    ASSERT_TRUE(tree) << Describe(d);
+    d = ContentChecker::Check(tree->Root(), *codes);
     EXPECT_TRUE(d.Empty()) << Describe(d);
 }
 

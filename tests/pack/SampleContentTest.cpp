@@ -1,5 +1,6 @@
 #include "AssetRefs.h"
 #include "ContentTree.h"
+#include "PreparedTree.h"
 #include "content/AssetBundleConstants.h"
 #include "engine/AssetBundle.h"
 #include "engine/audio/AudioClip.h"
@@ -34,7 +35,9 @@ protected:
 
 TEST_F(SampleContent, HoldsEveryAssetTheStoryAndTheClientNameInAFormTheClientReads) {
     pack::Diagnostics diag;
-    auto tree = pack::ContentTree::Load(NM_GAMEDATA_DIR, diag);
+    auto prepared = pack::PreparedTree::Prepare(NM_GAMEDATA_DIR, diag);
+    ASSERT_TRUE(prepared) << diag.Format("");
+    auto tree = pack::ContentTree::Load(prepared->Root(), diag);
     ASSERT_TRUE(diag.Empty()) << diag.Format("");
     const std::string prefix = AssetBundleConstants{}.BundleTargetDirectory;
     int pictures = 0, sounds = 0;

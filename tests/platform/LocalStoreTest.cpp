@@ -1,4 +1,5 @@
 #include "platform/LocalStore.h"
+#include "platform/StandInSigner.h"
 #include "support/GameFixture.h"
 
 #include <optional>
@@ -35,8 +36,9 @@ TEST_F(LocalStoreTest, ThePlayersAnswerAtTheSheetIsThePurchase) {
     ASSERT_EQ(results.size(), 3u);
     for (int i : {0, 1}) {
         EXPECT_TRUE(results[i].purchased);
+        // Without a store key the receipt is the transaction and the product, unsigned.
         EXPECT_EQ(results[i].transactionId.rfind("LOCAL-", 0), 0u);
-        EXPECT_EQ(results[i].transactionId.size(), 22u);
+        EXPECT_EQ(results[i].transactionId.substr(22), ":3101");
     }
     EXPECT_NE(results[0].transactionId, results[1].transactionId);
     EXPECT_FALSE(results[2].purchased);
@@ -61,4 +63,27 @@ TEST_F(LocalStoreTest, WithoutASheetEveryPurchaseIsCancelled) {
     }
     Frames(1);
     EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(LocalStoreTest, WithAStoreKeyTheReceiptIsSignedForItsProduct) {
+    LocalStore store("shop-key");
+    store.Sheet = [](const StoreClient::Product&, LocalStore::SheetAnswer answer) { answer(true); };
+    std::optional<StoreClient::Result> result;
+    store.Purchase({"3104", "열쇠 10개"}, [&](const StoreClient::Result& r) { result = r; });
+    Frames(1);
+    ASSERT_TRUE(result && result->purchased);
+    const std::string& receipt = result->transactionId;
+    const auto last = receipt.rfind(':');
+    ASSERT_NE(last, std::string::npos);
+    const std::string body = receipt.substr(0, last);
+    EXPECT_EQ(body.substr(body.size() - 5), ":3104");
+    EXPECT_EQ(receipt.substr(last + 1), StandInSigner::Sign("shop-key", body));
+    EXPECT_NE(receipt.substr(last + 1), StandInSigner::Sign("other-key", body));
+}
+
+// The stand-ins' signature is HMAC-SHA256 as the server checks it (RFC 4231 cases 2 and 6).
+TEST(StandInSignerTest, SignaturesAreHmacSha256) {
+    EXPECT_EQ(StandInSigner::Sign("Jefe", "what do ya want for nothing?"), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_EQ(StandInSigner::Sign(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
+              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }

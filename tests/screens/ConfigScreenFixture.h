@@ -34,7 +34,7 @@ protected:
         m_sPrefsPath = m_sDataDir + "/prefs.json";
         std::string error;
         ASSERT_TRUE(ContentVersionWriter::Write(m_sDataDir + "/content", 1,
-                                                {{"scripts", {{"Scripts/VALUE.json", "[]"}}},
+                                                {{"scripts", {{"Scripts/VALUE.json", R"([{"INDEX": 8101, "VALUE": 30}])"}}},
                                                  {"voice", {{"Sound/Voice/v1.ogg", std::string(2048, 'v')}}}},
                                                 &error))
             << error;

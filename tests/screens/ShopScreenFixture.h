@@ -29,7 +29,7 @@ protected:
         Application::SetDevice(std::unique_ptr<RecordingDevice>(device));
         analytics = new ScriptedAnalytics();
         PlatformServices::SetAnalytics(std::unique_ptr<ScriptedAnalytics>(analytics));
-        auto local = std::make_unique<LocalStore>();
+        auto local = std::make_unique<LocalStore>(kSTORE_KEY);
         local->Sheet = &UIStoreSheet::Open;
         PlatformServices::SetStore(std::move(local));
         ZpTwitter::Instance()->Initialization("https://twitter.example/nightmark", "", "", "", "", "");
@@ -51,6 +51,7 @@ protected:
         Json table = Json::array();
         for (const SHOP_DATA& r : rows) table.push_back(nm_json::WriteJson(r));
         HoldAssets("scripts", {{"Pre/Scripts/SHOP.json", table.dump()}});
+        ServeTable("SHOP", table.dump());
     }
     // As the top bar opens it: by type name.
     UIShop* OpenShop() {

@@ -43,7 +43,7 @@ TEST_F(UIConfigRenderTest, HeadlessFramesOfTheSettingsAndTheReviewPopup) {
     auto rowTop = [](int i) { return 640 - (478 - 48 - i * 96) - 28; };
     EXPECT_GT(CountPixels(settings, {524, rowTop(0), 112, 56}, AmberPixel), 1500);
     EXPECT_LT(CountPixels(settings, {524, rowTop(3), 112, 56}, AmberPixel), 100);
-    EXPECT_GT(CountPixels(settings, {560, 640 + 148 - 52 - 24, 120, 48}, AmberPixel), 1500);
+    EXPECT_GT(CountPixels(settings, {560, 640 + 312 - 52 - 24, 120, 48}, AmberPixel), 1500);
 
     // The guest's transfer entry at full strength, the signed-out look at half: a darker label.
     Close("UIConfig");
@@ -53,7 +53,7 @@ TEST_F(UIConfigRenderTest, HeadlessFramesOfTheSettingsAndTheReviewPopup) {
     renderer.Render();
     std::string google = ShotPath("config-settings-google");
     ASSERT_TRUE(renderer.SaveScreenshot(google));
-    SDL_Rect transfer{160 + 360 - 140, 640 + 148 - 40, 280, 80};
+    SDL_Rect transfer{160 + 360 - 140, 640 + 312 - 40, 280, 80};
     EXPECT_GT(CountPixels(settings, transfer, LightPixel), CountPixels(google, transfer, LightPixel) + 200);
     Close("UIConfig");
 

@@ -5,6 +5,7 @@
 #include "content/UIValidClient.h"
 #include "core/SoundManager.h"
 #include "engine/Template.h"
+#include "engine/meta/RecordText.h"
 #include "engine/Input.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UIButton.h"
@@ -169,6 +170,35 @@ TEST_F(UIConfigTest, EverySwitchShowsAppliesAndSavesItsStateBothWays) {
     }
 }
 
+TEST_F(UIConfigTest, ReadingSpeedsTurnThroughTheirThreeStepsAndAreStoredWithTheOtherSettings) {
+    UIConfig* config = OpenConfig();
+    ASSERT_NE(config, nullptr);
+    auto shown = [&](const char* row) {
+        return config->GetNode()->Find(std::string("Root/Switches/") + row + "/Value/Label")->GetComponent<UILabel>()->GetText();
+    };
+    EXPECT_EQ(shown("TextSpeed"), "보통");
+    EXPECT_EQ(shown("AutoSpeed"), "보통");
+    const std::pair<int, const char*> steps[] = {{2, "빠르게"}, {0, "느리게"}, {1, "보통"}, {2, "빠르게"}};
+    for (auto [stored, name] : steps) {
+        config->OnBtnTextSpeed();
+        EXPECT_EQ(shown("TextSpeed"), name);
+        ASSERT_TRUE(StoredOnDisk());
+        EXPECT_EQ(StoredOnDisk()->TEXT_SPEED, stored);
+    }
+    config->OnBtnAutoSpeed();
+    EXPECT_EQ(shown("AutoSpeed"), "빠르게");
+    auto disk = StoredOnDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->AUTO_SPEED, 2);
+    EXPECT_EQ(disk->TEXT_SPEED, 2) << "one setting kept when the other changes";
+    EXPECT_TRUE(disk->BGM_SOUND && disk->VOICE);
+    // Opened again, the screen shows what is stored.
+    GameManager::Instance()->Pop<UIConfig>();
+    config = OpenConfig();
+    EXPECT_EQ(shown("TextSpeed"), "빠르게");
+    EXPECT_EQ(shown("AutoSpeed"), "빠르게");
+}
+
 TEST_F(UIConfigTest, OpeningShowsTheSwitchesWithoutWritingTheSettings) {
     Preferences::DeleteAll();
     UIConfig* config = OpenConfig();
@@ -269,7 +299,7 @@ TEST_F(UIConfigTest, EveryButtonOfTheTemplateReachesAHandlerAndTheBackKeyCloses)
     UIConfig* config = OpenConfig();
     ASSERT_NE(config, nullptr);
     auto buttons = config->GetNode()->GetComponentsInChildren<UIButton>(true);
-    EXPECT_EQ(buttons.size(), 11u);  // five switches, five entries, close
+    EXPECT_EQ(buttons.size(), 13u);  // five switches, two speeds, five entries, close
     for (UIButton* b : buttons) EXPECT_TRUE(config->HasHandler(b->onClick)) << b->GetNode()->GetName() << " -> " << b->onClick;
     EXPECT_TRUE(config->EscapeEvent);
     config->OnEscapeEvent();

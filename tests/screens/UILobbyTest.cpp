@@ -1,6 +1,7 @@
 #include "screens/LobbyFixture.h"
 
 #include "core/UIEntryPopup.h"
+#include "engine/ui/BoxCollider.h"
 #include "engine/ui/UILabel.h"
 #include "screens/UIMail.h"
 #include "screens/UINotice.h"
@@ -228,4 +229,20 @@ TEST_F(UILobbyTest, ShowAndHideUISwitchTheWidgetsAndOtherValuesAreIgnored) {
     gm->NotifyTypeName("UILobby", EnumValue("kNOTIFY", "ShowUI", 0));
     EXPECT_TRUE(Active(lobby->GetNode(), "Root"));
     EXPECT_TRUE(lobby->GetNode()->ActiveSelf());
+}
+
+// Taps still coming from the story's end must not land on the lobby's buttons: for a moment
+// after it shows, the lobby takes no touch.
+TEST_F(UILobbyTest, AFreshlyShownLobbyIgnoresTouchesForAMoment) {
+    Returning(1);
+    UILobby* lobby = PushLobby();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_TRUE(lobby->IsGuarded());
+    Node* play = lobby->GetNode()->Find("Root/BtnPlay");
+    ASSERT_NE(play, nullptr);
+    Vector3 at = play->WorldPosition();
+    EXPECT_EQ(BoxCollider::Raycast({at.x, at.y}), lobby->GetNode()->Find("Guard")->GetComponent<BoxCollider>());
+    Frames(static_cast<int>(UILobby::kTOUCH_GUARD * 60) + 2);
+    EXPECT_FALSE(lobby->IsGuarded());
+    EXPECT_EQ(BoxCollider::Raycast({at.x, at.y}), play->GetComponent<BoxCollider>());
 }

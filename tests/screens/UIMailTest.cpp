@@ -41,7 +41,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndStaggersTheCurrencyToasts) {
+TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndQueuesTheCurrencyToasts) {
     SignInGuest();
     for (int i = 0; i < 3; ++i) SendMail({"--title", "clover " + std::to_string(i), "--reward", "2000:10"});
     SendMail({"--title", "keys", "--reward", "1000:5"});
@@ -55,6 +55,8 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndStaggersTheCurrencyToasts) {
     EXPECT_EQ(mail->Slots().back()->GetNode()->GetName(), "001");
     EXPECT_EQ(mail->CountLabel()->GetText(), "우편 5/100");
     EXPECT_FALSE(mail->IsEmptyShown());
+    EXPECT_TRUE(mail->IsButtonUsable(true)) << "attachments to take";
+    EXPECT_FALSE(mail->IsButtonUsable(false)) << "nothing read or claimed yet to delete";
     EXPECT_EQ(mail->Slots().front()->IconSprite()->spriteName, "letter_13");
     EXPECT_EQ(mail->Slots().front()->TitleLabel()->GetText(), "[000000]" + mail->Slots().front()->GetData().TITLE + "[-]");
 
@@ -86,10 +88,11 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndStaggersTheCurrencyToasts) {
     EXPECT_EQ(text(key), "열쇠 5개를 받았어요.");
     EXPECT_TRUE(clover->m_Root->ActiveSelf());
     EXPECT_FALSE(key->m_Root->ActiveSelf());
-    Frames(14);  // 0.233 s
+    Frames(16);  // 0.267 s: the key's toast is due but waits for the clovers' to end
     EXPECT_FALSE(key->m_Root->ActiveSelf());
-    Frames(2);  // 0.267 s
+    Frames(60 * 2);  // past the first toast's 2.2 s
     EXPECT_TRUE(key->m_Root->ActiveSelf());
+    EXPECT_FALSE(clover->GetNode()->ActiveSelf());
 
     // Every claimed mail is opened too, and claim-all has nothing left to offer.
     for (const MAIL_DATA& m : DataManager::Instance()->UserData().MAIL)
@@ -156,6 +159,9 @@ TEST_F(UIMailTest, ReadMailIsDeletedOnlyOnceItsAttachmentsAreClaimed) {
     EXPECT_TRUE(DataManager::Instance()->UserData().MAIL.empty());
     EXPECT_TRUE(mail->Slots().empty());
     EXPECT_TRUE(mail->IsEmptyShown());
+    // An empty mailbox offers neither button.
+    EXPECT_FALSE(mail->IsButtonUsable(true));
+    EXPECT_FALSE(mail->IsButtonUsable(false));
     EXPECT_EQ(mail->CountLabel()->GetText(), "우편 0/100");
 }
 

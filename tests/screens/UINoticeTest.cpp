@@ -227,3 +227,23 @@ TEST_F(UINoticeTest, HeadlessFrameStacksThePicturesFromTheTopOfTheBoard) {
     EXPECT_NE(at(360, 670), 0x3A3E66);
     SDL_FreeSurface(s);
 }
+
+TEST_F(UINoticeTest, ABoardWithoutAValidNoticeSaysSo) {
+    struct Case {
+        std::vector<NOTICE_DATA> list;
+        bool empty;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{Notice("http://x/ios.png", "IOS"), Notice("a.png", "", 0, kNow - 1000)}, true},  // none valid here and now
+        {{Notice("a.png")}, false},
+    };
+    for (const Case& c : cases) {
+        UINotice* board = Open(c.list);
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->IsEmptyShown(), c.empty) << c.list.size();
+        EXPECT_EQ(board->Slots().empty(), c.empty);
+        GameManager::Instance()->Pop<UINotice>();
+        Frames(1);
+    }
+}

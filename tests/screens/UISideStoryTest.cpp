@@ -128,7 +128,7 @@ TEST_F(UISideStoryTest, LockedEntryPlaysTheLockedSoundAndNamesTheEndingOnlyWhenO
     EXPECT_THAT(AudioDevice::PlayLog(), ::testing::Contains(::testing::HasSubstr("Notopen")));
     std::vector<UIToast*> toasts = Toasts();
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(toasts[0]->m_LabelText->GetText(), "\"엔딩: 반쪽짜리 진실\"을(를) 보면 열려요.");
+    EXPECT_EQ(toasts[0]->m_LabelText->GetText(), "\"엔딩: 반쪽짜리 진실\"을 보면 열려요.");
 }
 
 TEST_F(UISideStoryTest, BuyingWithTooFewKeysShowsOnlyTheShortagePopup) {
@@ -163,8 +163,9 @@ TEST_F(UISideStoryTest, BuyingAsksThenSpendsTheKeysAndMarksTheStoryBoughtInPlace
     // Declining sends nothing.
     buy->OnBtnBuy();
     ASSERT_TRUE(PopupShown());
-    EXPECT_EQ(PopupText(), "외전 \"하늘의 악보\"을(를) 구매할까요?");
+    EXPECT_EQ(PopupText(), "외전 \"하늘의 악보\"를 구매할까요?");
     EXPECT_TRUE(popup->IsYesNoShown());
+    EXPECT_TRUE(popup->IsPriceShown());  // the price with the key icon under the question
     popup->OnBtnNo();
     Frames(2);
     EXPECT_EQ(updates.load(), 0);

@@ -47,11 +47,12 @@ TEST_F(UITopbarTest, ACloverRiseFloatsTheGainAtTheLabelWithTheRewardSoundAndTheA
     EXPECT_EQ(Label("Root/Clover/Label"), "250");
     auto figures = Figures();
     ASSERT_EQ(figures.size(), 1u);
-    EXPECT_EQ(figures[0]->m_LabelQTY->GetText(), "100");
+    EXPECT_EQ(figures[0]->m_LabelQTY->GetText(), "+100");
     EXPECT_EQ(figures[0]->m_SpriteIcon->spriteName, "ITEM_2000");
     Node* label = Topbar()->GetNode()->Find("Root/Clover/Label");
     EXPECT_FLOAT_EQ(figures[0]->GetNode()->WorldPosition().x, label->WorldPosition().x);
-    EXPECT_FLOAT_EQ(figures[0]->GetNode()->WorldPosition().y, label->WorldPosition().y);
+    // Under the bar, clear of the count: over it the two figures read as one number.
+    EXPECT_LT(figures[0]->GetNode()->WorldPosition().y, label->WorldPosition().y - 60);
     EXPECT_EQ(Played("Sound/Effect/Reward"), 1);
     EXPECT_EQ(Reports(kACHIEVEMENT::LuckyFourLeafClover_1), 1);
     EXPECT_EQ(Reports(kACHIEVEMENT::LuckyFourLeafClover_2), 0);
@@ -102,7 +103,7 @@ TEST_F(UITopbarTest, AKeyRiseFloatsWithTheRewardSoundAndNoAchievement) {
     EXPECT_EQ(Label("Root/Key/Label"), "5");
     auto figures = Figures();
     ASSERT_EQ(figures.size(), 1u);
-    EXPECT_EQ(figures[0]->m_LabelQTY->GetText(), "2");
+    EXPECT_EQ(figures[0]->m_LabelQTY->GetText(), "+2");
     EXPECT_EQ(Played("Sound/Effect/Reward"), 1);
     EXPECT_TRUE(google->reports.empty());
 }

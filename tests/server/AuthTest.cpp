@@ -38,7 +38,7 @@ TEST_P(ServerTest, GameEndpointsNeedAnIdTokenForTheNamedAccount) {
     }
     // The real secret signs a token the server accepts: the forgeries failed on the signature alone.
     TestAccount signedWithSecret{victim.uid, TokenSigner(secret).Sign(victim.uid, m_Clock.Now() / 1000, 60), ""};
-    EXPECT_EQ(ErrorOf(m_Client->Update(signedWithSecret, dt, Json::parse(R"({"TUTORIAL": 1})"))), 0);
+    EXPECT_EQ(ErrorOf(m_Client->Update(signedWithSecret, dt, Json::parse(R"({"Review": 1})"))), 0);
     EXPECT_EQ(m_Client->GetAll(victim)["ITEM"], Json::object());
 }
 

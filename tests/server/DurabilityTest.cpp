@@ -23,7 +23,7 @@ TEST_P(DurabilityTest, AcknowledgedUpdatesSurviveKill9) {
         account = client.SignUp();
         int64_t dt = client.GetAll(account)["DT"];
         for (int i = 1; i <= kUPDATES; ++i) {
-            Json answer = client.Update(account, dt, Json{{"SIDE_STORY", {{std::to_string(i), i}}}, {"ITEM", {{"1000", i}}}});
+            Json answer = client.Update(account, dt, Json{{"ROUND", {{"COMPLETE_STORY", {{std::to_string(i), i}}}, {"MAIN_INDEX", i}}}});
             ASSERT_EQ(ErrorOf(answer), 0) << answer.dump();
         }
         server.Kill(SIGKILL);  // right after the last acknowledgement
@@ -33,8 +33,8 @@ TEST_P(DurabilityTest, AcknowledgedUpdatesSurviveKill9) {
     TestClient client(restarted.Port());
     Json record = client.GetAll(account);  // the old token: the secret survived as well
     ASSERT_TRUE(record.is_object()) << record.dump();
-    EXPECT_EQ(record["SIDE_STORY"].size(), static_cast<size_t>(kUPDATES));
-    EXPECT_EQ(record["ITEM"]["1000"], kUPDATES);
+    EXPECT_EQ(record["ROUND"]["COMPLETE_STORY"].size(), static_cast<size_t>(kUPDATES));
+    EXPECT_EQ(record["ROUND"]["MAIN_INDEX"], kUPDATES);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DurabilityTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

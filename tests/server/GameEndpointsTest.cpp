@@ -25,25 +25,24 @@ TEST_P(ServerTest, BuyingASideStoryUpdatesTheStoredRecord) {
     ASSERT_TRUE(record.is_object()) << record.dump();
     EXPECT_EQ(record["ITEM"], Json::object());
     EXPECT_TRUE(record["ROUND"].is_null());
-    int64_t dt = record["DT"];
-    // 10 keys owned, 3 spent in total so far (a reward sends only ITEM).
-    Json reward = m_Client->Update(a, dt, Json::parse(R"({"ITEM": {"1000": 10}, "CONSUME_ITEM": {"1000": 3}})"));
-    ASSERT_EQ(ErrorOf(reward), 0) << reward.dump();
-    // The side story 8 for 4 keys, as the client builds the packet.
-    Json answer = m_Client->Update(a, dt, Json::parse(R"({"SIDE_STORY": {"8": 1700000000000}, "ITEM": {"1000": 6},
-                                                          "CONSUME_ITEM": {"1000": 7}, "ROUND": {"ConsumeKey": 4}})"));
+    // 10 keys owned (an operator's mail, claimed).
+    Grant(a, {{1000, 10}});
+    int64_t dt = m_Client->GetAll(a)["DT"];
+    // The sample side story 202 for 5 keys, as the client builds the packet.
+    Json answer = m_Client->Update(a, dt, Json::parse(R"({"SIDE_STORY": {"202": 1700000000000}, "ITEM": {"1000": 5},
+                                                          "CONSUME_ITEM": {"1000": 5}, "ROUND": {"ConsumeKey": 5}})"));
     ASSERT_EQ(ErrorOf(answer), 0) << answer.dump();
-    EXPECT_EQ(answer["ITEM"], Json::parse(R"({"1000": 6})"));
-    EXPECT_EQ(answer["CONSUME_ITEM"], Json::parse(R"({"1000": 7})"));
-    EXPECT_EQ(answer["ROUND"]["ConsumeKey"], 4);
-    EXPECT_EQ(answer["SIDE_STORY"], Json::parse(R"({"8": 1700000000000})"));
+    EXPECT_EQ(answer["ITEM"], Json::parse(R"({"1000": 5})"));
+    EXPECT_EQ(answer["CONSUME_ITEM"], Json::parse(R"({"1000": 5})"));
+    EXPECT_EQ(answer["ROUND"]["ConsumeKey"], 5);
+    EXPECT_EQ(answer["SIDE_STORY"], Json::parse(R"({"202": 1700000000000})"));
     EXPECT_EQ(answer["DT"], dt);
 
     Json again = m_Client->GetAll(a);
-    EXPECT_EQ(again["ITEM"]["1000"], 6);
-    EXPECT_EQ(again["CONSUME_ITEM"]["1000"], 7);
-    EXPECT_EQ(again["ROUND"]["ConsumeKey"], 4);
-    EXPECT_TRUE(again["SIDE_STORY"].contains("8"));
+    EXPECT_EQ(again["ITEM"]["1000"], 5);
+    EXPECT_EQ(again["CONSUME_ITEM"]["1000"], 5);
+    EXPECT_EQ(again["ROUND"]["ConsumeKey"], 5);
+    EXPECT_TRUE(again["SIDE_STORY"].contains("202"));
     EXPECT_FALSE(again.contains("_COUNTRY"));  // the server's own members stay inside
 }
 
@@ -52,7 +51,7 @@ TEST_P(ServerTest, SignInElsewhereRefusesTheOldSessionWithError1000) {
     int64_t first = m_Client->GetAll(a)["DT"];
     ASSERT_EQ(ErrorOf(m_Client->Update(a, first, Json::parse(R"({"NICK": "first"})"))), 0);
     // The same stamp stays valid across updates of one session.
-    ASSERT_EQ(ErrorOf(m_Client->Update(a, first, Json::parse(R"({"TUTORIAL": 1})"))), 0);
+    ASSERT_EQ(ErrorOf(m_Client->Update(a, first, Json::parse(R"({"TUTORIAL": 1, "ITEM": {"2000": 10}})"))), 0);
 
     Json second = m_Client->GetAll(a);  // another device signs in
     int64_t dt2 = second["DT"];
@@ -73,7 +72,8 @@ TEST_P(ServerTest, BadRequestsGetTheirOwnCodeAndLeaveTheRecordAsItWas) {
     TestAccount a = m_Client->SignUp();
     Json before = m_Client->GetAll(a);
     int64_t dt = before["DT"];
-    ASSERT_EQ(ErrorOf(m_Client->Update(a, dt, Json::parse(R"({"ITEM": {"1000": 10}, "NICK": "Mina"})"))), 0);
+    Grant(a, {{1000, 10}});
+    ASSERT_EQ(ErrorOf(m_Client->Update(a, m_Client->GetAll(a)["DT"], Json::parse(R"({"NICK": "Mina"})"))), 0);
     before = m_Client->GetAll(a);
     dt = before["DT"];
 
@@ -93,6 +93,7 @@ TEST_P(ServerTest, BadRequestsGetTheirOwnCodeAndLeaveTheRecordAsItWas) {
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", "[1, 2]"}}, ServerError::kPACKET_NOT_OBJECT},
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", "\"text\""}}, ServerError::kPACKET_NOT_OBJECT},
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", R"({"ITEM": {"1000": 5}, "GOLD": 3})"}}, ServerError::kUNKNOWN_MEMBER},
+        {{{"UUID", a.uid}, {"DT", d}, {"PACKET", R"({"ITEM": {"1000": 5000}})"}}, ServerError::kRAISE_UNACCOUNTED},
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", R"({"ITEM": {"1000": "lots"}})"}}, ServerError::kWRONG_TYPE},
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", R"({"ITEM": {"1000": -3}})"}}, ServerError::kOUT_OF_RANGE},
         {{{"UUID", a.uid}, {"DT", d}, {"PACKET", R"({"ITEM": {"key": 3}})"}}, ServerError::kBAD_KEY},
@@ -130,7 +131,7 @@ TEST_P(ServerTest, ConcurrentUpdatesOfOneAccountAreAllKept) {
         threads.emplace_back([&, t] {
             TestClient client(m_Server->Port());
             for (int i = 0; i < kEACH; ++i) {
-                Json packet{{"SIDE_STORY", {{std::to_string(t * 100 + i + 1), 1700000000000}}}};
+                Json packet{{"ROUND", {{"COMPLETE_STORY", {{std::to_string(t * 100 + i + 1), 1700000000000}}}}}};
                 if (ErrorOf(client.Update(a, dt, packet)) != 0) ++failures;
             }
         });
@@ -138,7 +139,7 @@ TEST_P(ServerTest, ConcurrentUpdatesOfOneAccountAreAllKept) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
     // Each update reads and writes the record under the account's lock, so none is lost.
-    EXPECT_EQ(m_Client->GetAll(a)["SIDE_STORY"].size(), static_cast<size_t>(kTHREADS * kEACH));
+    EXPECT_EQ(m_Client->GetAll(a)["ROUND"]["COMPLETE_STORY"].size(), static_cast<size_t>(kTHREADS * kEACH));
 }
 
 

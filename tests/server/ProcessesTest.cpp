@@ -22,14 +22,14 @@ TEST(ServerProcesses, ASignInOnAnotherProcessRefusesTheOldSessionWithError1000) 
     TestClient one(first.Port()), two(second.Port());
     TestAccount a = one.SignUp();
     int64_t oldDt = one.GetAll(a)["DT"];
-    ASSERT_EQ(ErrorOf(one.Update(a, oldDt, Json{{"ITEM", {{"1000", 1}}}})), 0);
+    ASSERT_EQ(ErrorOf(one.Update(a, oldDt, Json{{"ROUND", {{"PlayTime", 1}}}})), 0);
 
     int64_t newDt = two.GetAll(a)["DT"];  // the same player signs in on the other process
     ASSERT_NE(newDt, oldDt);
-    EXPECT_EQ(ErrorOf(one.Update(a, oldDt, Json{{"ITEM", {{"1000", 2}}}})), ServerError::kDUPLICATE_ACCESS);
-    EXPECT_EQ(ErrorOf(two.Update(a, oldDt, Json{{"ITEM", {{"1000", 3}}}})), ServerError::kDUPLICATE_ACCESS);
-    EXPECT_EQ(ErrorOf(one.Update(a, newDt, Json{{"ITEM", {{"1000", 4}}}})), 0);
-    EXPECT_EQ(two.GetAll(a)["ITEM"]["1000"], 4);
+    EXPECT_EQ(ErrorOf(one.Update(a, oldDt, Json{{"ROUND", {{"PlayTime", 2}}}})), ServerError::kDUPLICATE_ACCESS);
+    EXPECT_EQ(ErrorOf(two.Update(a, oldDt, Json{{"ROUND", {{"PlayTime", 3}}}})), ServerError::kDUPLICATE_ACCESS);
+    EXPECT_EQ(ErrorOf(one.Update(a, newDt, Json{{"ROUND", {{"PlayTime", 4}}}})), 0);
+    EXPECT_EQ(two.GetAll(a)["ROUND"]["PlayTime"], 4);
 }
 
 TEST(ServerProcesses, SigtermAnswersTheRequestInProgressAndExits) {
@@ -47,7 +47,7 @@ TEST(ServerProcesses, SigtermAnswersTheRequestInProgressAndExits) {
         int acknowledged = 0;
         for (int i = 1; i <= 20000; ++i) {
             auto r = busy.PostForm("/game/reqUpdateUserData",
-                                   {{"UUID", a.uid}, {"DT", std::to_string(dt)}, {"PACKET", Json{{"ITEM", {{"1000", i}}}}.dump()}}, a.idToken);
+                                   {{"UUID", a.uid}, {"DT", std::to_string(dt)}, {"PACKET", Json{{"ROUND", {{"PlayTime", i}}}}.dump()}}, a.idToken);
             if (!r) break;
             EXPECT_EQ(r->status, 200);
             EXPECT_EQ(ErrorOf(TestClient::Body(r)), 0) << r->body;
@@ -67,5 +67,5 @@ TEST(ServerProcesses, SigtermAnswersTheRequestInProgressAndExits) {
     ServerProcess restarted(db.Url(), dir.Path() / "data");
     ASSERT_GT(restarted.Port(), 0);
     TestClient after(restarted.Port());
-    EXPECT_EQ(after.GetAll(a)["ITEM"]["1000"], acknowledged);
+    EXPECT_EQ(after.GetAll(a)["ROUND"]["PlayTime"], acknowledged);
 }

@@ -2,7 +2,7 @@
 #include "data/records/SERVER_DATA.h"
 #include "data/records/TableRecords.h"
 #include "data/records/USER_DATA.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "EconomyRules.h"
 #include "ServerError.h"
 #include "UserUpdate.h"
 #include "WireCheck.h"
@@ -17,15 +18,28 @@ Json RecordWithKeys() {
     r["_PAYLOAD"] = Json::array();
     return r;
 }
+
+// Side stories 3 (free) and 5 (4 keys), follow entry 3209 (5 clovers, once).
+const EconomyContext& Economy() {
+    static const auto rules = EconomyRules::FromTables(
+        {{"DIRECTION_SEQ", Json::parse(R"([{"INDEX": 3, "TYPE": 5, "QTY": 0}, {"INDEX": 5, "TYPE": 5, "QTY": 4}])")},
+         {"SHOP", Json::parse(R"([{"AOS_ID": 3209, "ADS": 1, "MAX_PURCHASE": 1, "ITEM": [{"INDEX": 2000, "QTY": 5}]}])")}});
+    static const EconomyContext context{rules.get(), false, ""};
+    return context;
+}
 }  // namespace
 
 TEST(UserUpdate, BuyingASideStoryWithKeysMatchesTheClientExample) {
     // 10 keys, 3 spent so far, 2 this round; a side story for 4.
     Json packet = Json::parse(R"({"ITEM": {"1000": 6}, "CONSUME_ITEM": {"1000": 7}, "ROUND": {"ConsumeKey": 6},
                                   "SIDE_STORY": {"5": 1700000000000}})");
-    UpdateResult r = UserUpdate::Apply(RecordWithKeys(), packet, kNOW);
+    UpdateResult r = UserUpdate::Apply(RecordWithKeys(), packet, kNOW, Economy());
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_EQ(r.record["ITEM"], Json::parse(R"({"1000": 6, "2000": 5})"));
+    ASSERT_EQ(r.ledger.size(), 1u);
+    EXPECT_EQ(r.ledger[0].delta, -4);
+    EXPECT_EQ(r.ledger[0].balance, 6);
+    EXPECT_EQ(r.ledger[0].source, "side_story");
     EXPECT_EQ(r.record["CONSUME_ITEM"]["1000"], 7);
     EXPECT_EQ(r.record["ROUND"]["ConsumeKey"], 6);
     EXPECT_EQ(r.record["ROUND"]["MAIN_INDEX"], 3);  // fields not named keep their values
@@ -43,7 +57,7 @@ TEST(UserUpdate, NullMemberResetsItsPart) {
     Json packet = Json::parse(R"({"ROUND": null, "FOLLOWING": null, "NICK": null, "ITEM": null, "TUTORIAL": null,
                                   "SYNTHESIS": null})");
     Json base = RecordWithKeys();
-    base["NICK"] = "Mina";
+    base["ITEM"] = {{"1000", 0}, {"2000", 0}};  // a reset that takes no count away
     base["TUTORIAL"] = 1;
     base["FOLLOWING"] = {{"INDEX", 4}};
     base["SYNTHESIS"]["COMPLETE_COUNT"] = 2;
@@ -51,7 +65,7 @@ TEST(UserUpdate, NullMemberResetsItsPart) {
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_TRUE(r.record["ROUND"].is_null());
     EXPECT_TRUE(r.record["FOLLOWING"].is_null());
-    EXPECT_EQ(r.record["NICK"], "");
+    EXPECT_EQ(r.record["NICK"], "");  // no name yet: clearing it costs nothing
     EXPECT_EQ(r.record["TUTORIAL"], 0);
     EXPECT_EQ(r.record["ITEM"], Json::object());
     EXPECT_EQ(r.record["SYNTHESIS"]["COMPLETE_COUNT"], 0);
@@ -64,9 +78,10 @@ TEST(UserUpdate, NullMemberResetsItsPart) {
 TEST(UserUpdate, MapsChangeEntryByEntryAndNullEntriesRemove) {
     Json base = RecordWithKeys();
     base["SIDE_STORY"] = {{"1", 10}, {"2", 20}};
+    base["ITEM"] = {{"1000", 10}, {"2000", 0}, {"3103", 1}};
     Json packet = Json::parse(R"({"SIDE_STORY": {"2": null, "3": 30}, "ITEM": {"2000": null, "3103": "1"},
                                   "ROUND": {"SELECT": {"11": null, "12": 5}, "PlayTime": 130.5}})");
-    UpdateResult r = UserUpdate::Apply(base, packet, kNOW);
+    UpdateResult r = UserUpdate::Apply(base, packet, kNOW, Economy());
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_EQ(r.record["SIDE_STORY"], Json::parse(R"({"1": 10, "3": 30})"));
     EXPECT_EQ(r.record["ITEM"], Json::parse(R"({"1000": 10, "3103": 1})"));  // counts may come as text
@@ -123,7 +138,7 @@ TEST(UserUpdate, MailIsStampedDeletedOrDeliveredOnlyFromTheShop) {
                                    "REWARD": [{"INDEX": 2000, "QTY": 5}], "TRANSACTION_ID": "", "RESTORE": false}},
         "PURCHASE": {"3209": {"1700000000123": ""}},
         "PAYLOAD": "6f1c2b1e-0000-4000-8000-000000000001"})");
-    UpdateResult got = UserUpdate::Apply(RecordWithKeys(), delivery, kNOW);
+    UpdateResult got = UserUpdate::Apply(RecordWithKeys(), delivery, kNOW, Economy());
     ASSERT_EQ(got.error, 0) << got.message;
     const Json& mail = got.record["MAIL"]["1700000000123"];
     EXPECT_EQ(mail["TYPE"], 1);
@@ -135,13 +150,14 @@ TEST(UserUpdate, MailIsStampedDeletedOrDeliveredOnlyFromTheShop) {
     EXPECT_FALSE(UserUpdate::PublicView(got.record).contains("_PAYLOAD"));
 
     // The same delivery again (a retried request) is not applied twice.
-    UpdateResult again = UserUpdate::Apply(got.record, delivery, kNOW);
+    UpdateResult again = UserUpdate::Apply(got.record, delivery, kNOW, Economy());
     EXPECT_EQ(again.error, ServerError::kPAYLOAD_REPEATED);
     EXPECT_EQ(again.record, got.record);
 
     Json notInApp = delivery;
     notInApp["MAIL"]["1700000000123"]["TYPE"] = 0;
-    EXPECT_EQ(UserUpdate::Apply(RecordWithKeys(), notInApp, kNOW).error, ServerError::kMAIL_REFUSED);
+    EXPECT_EQ(UserUpdate::Apply(RecordWithKeys(), notInApp, kNOW, Economy()).error, ServerError::kMAIL_REFUSED);
+    EXPECT_EQ(got.once.size(), 1u) << "the PAYLOAD is used up for ever";
 }
 
 struct BadPacket {
@@ -201,13 +217,13 @@ TEST(UserUpdate, BadPacketsAreRefusedWithTheirCodeAndChangeNothing) {
 TEST(UserUpdate, ScalarsAndTextStampsAreStoredAsNumbers) {
     UpdateResult r = UserUpdate::Apply(
         UserUpdate::NewRecord(1),
-        Json::parse(R"({"INVESTIGATION_DT": "1700000000999", "INVESTIGATION_QTY": 3, "Review": 1, "NICK": "탐정",
+        Json::parse(R"({"INVESTIGATION_DT": "1700000000999", "COMPLETE_BAD_ENDING_COUNT": 3, "Review": 1, "NICK": "탐정",
                         "CROSS_PROMOTION": {"com.example%2Egame": 5}})"),
         kNOW);
     ASSERT_EQ(r.error, 0) << r.message;
     EXPECT_EQ(r.record["INVESTIGATION_DT"], 1700000000999);
     EXPECT_EQ(r.answer["INVESTIGATION_DT"], 1700000000999);
-    EXPECT_EQ(r.record["INVESTIGATION_QTY"], 3);
+    EXPECT_EQ(r.record["COMPLETE_BAD_ENDING_COUNT"], 3);
     EXPECT_EQ(r.record["NICK"], "탐정");
     EXPECT_EQ(r.answer["CROSS_PROMOTION"], Json::parse(R"({"com.example%2Egame": 5})"));
 }

@@ -1,6 +1,7 @@
 // The story director with the advertisement hooks installed: the bad-ending video's outcomes,
 // the banner during play, the interstitial page after an episode.
 #include "services/AdsFixture.h"
+#include "support/BadEndCard.h"
 #include "core/UIFade.h"
 #include "engine/ui/UILabel.h"
 #include "services/AnalyticsManager.h"
@@ -69,6 +70,7 @@ TEST_F(AdsStoryTest, BadEndingVideoOutcomesReachTheDirector) {
         ads->Settings().VIDEO_SECONDS = 1;
         c.network();
         sm->FinishEpisode(false);
+        ASSERT_TRUE(PassBadEndCard([&](int n) { Frames(n); })) << "the end card comes first";
         ASSERT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
         size_t sent = Pending();
         int idle = toasts();

@@ -242,7 +242,7 @@ TEST_F(AdvertisementTest, TheSettingsFileSaysHowTheStandInNetworksAnswer) {
     EXPECT_EQ(s.OFFERWALL_CREDITS, "25");
     EXPECT_EQ(s.SECOND_OFFERWALL_CREDITS, 40) << "numbers also from decimal texts";
     EXPECT_TRUE(s.VIDEO_AVAILABLE) << "absent keys keep their defaults";
-    PlatformServices::InstallStandIns({"http://127.0.0.1:1", {}, {}}, s);
+    PlatformServices::InstallStandIns({"http://127.0.0.1:1", {}, {}, {}, {}}, s);
     auto* network = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
     ASSERT_NE(network, nullptr);
     EXPECT_TRUE(network->Settings().VIDEO_SHOW_FAILS);
@@ -250,4 +250,45 @@ TEST_F(AdvertisementTest, TheSettingsFileSaysHowTheStandInNetworksAnswer) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Settings().SECOND_OFFERWALL_CREDITS, 40);
     DeploymentSettings::Current() = saved;
+}
+
+// An ad network's page over the game takes the back key as its close button would; the screen
+// beneath (here the common popup with its no button) gets the key only once the page is gone.
+TEST_F(AdvertisementTest, TheBackKeyClosesTheAdPageOnTopNotTheScreenBeneath) {
+    int beneath = 0;
+    popup->UpdateUI("로비");
+    popup->UpdateYesButton("예", nullptr);
+    popup->UpdateNoButton("아니요", [&] { ++beneath; });
+    struct Case {
+        const char* page;
+        std::function<void()> open;
+        std::function<bool()> showing;
+    };
+    int closedInterstitial = 0;
+    std::vector<State> videoResults;
+    const Case cases[] = {
+        {"offerwall", [&] { iron->ShowOfferwall([](int) {}); }, [&] { return ads->IsOfferwallShowing(); }},
+        {"video", [&] { iron->ShowRewardedVideo(kAD::Select, [&](State s) { videoResults.push_back(s); }); },
+         [&] { return ads->IsVideoShowing(); }},
+        {"interstitial", [&] { iron->ShowInterstitial(kAD::DefaultBanner, [&] { ++closedInterstitial; }); },
+         [&] { return ads->IsInterstitialShowing(); }},
+        {"second offerwall", [&] { tapjoy->Show([](int) {}); }, [&] { return offerwall->IsContentShowing(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        c.open();
+        Run(0.5f);
+        ASSERT_TRUE(c.showing());
+        input.Back();
+        Frames(3);
+        EXPECT_FALSE(c.showing()) << "the page closes";
+        EXPECT_EQ(beneath, 0) << "the key reached the screen beneath";
+        EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+    }
+    EXPECT_EQ(closedInterstitial, 1);
+    ASSERT_EQ(videoResults.size(), 1u);
+    EXPECT_NE(videoResults[0], State::Rewarded) << "backing out of a video is closing it early";
+    input.Back();
+    Frames(2);
+    EXPECT_EQ(beneath, 1);
 }

@@ -25,6 +25,7 @@
 #include "net/DownloadManager.h"
 #include "net/NetworkManager.h"
 #include "story/ScriptManager.h"
+#include "support/BadEndCard.h"
 #include "story/UICutScene.h"
 #include "story/UIScript.h"
 #include "story/UIScriptLog.h"
@@ -498,6 +499,7 @@ TEST_F(ScriptManagerTest, ChoiceRecordsItsCourseAndANextDirectionPlaysBeforeTheB
     EXPECT_EQ(Requests(), 0u);
     // Direction 20 ends: now the bad ending is offered.
     sm->FinishEpisode(false);
+    ASSERT_TRUE(PassBadEndCard([&](int n) { Frames(n); })) << "the end card comes first";
     Frames(1);
     EXPECT_TRUE(popup->GetNode()->ActiveSelf());
     EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
@@ -518,6 +520,7 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
     // With the remove-ad item the popup retries without a video.
     User().ITEM.push_back({Constants::kITEM_REMOVE_AD, 1});
     sm->FinishEpisode(false);
+    ASSERT_TRUE(PassBadEndCard([&](int n) { Frames(n); })) << "the end card comes first";
     EXPECT_EQ(PopupText(), "다시 도전할까요?");
     popup->OnBtnYes();
     EXPECT_EQ(videos, 0);
@@ -526,6 +529,7 @@ TEST_F(ScriptManagerTest, BadEndingPopupWithAndWithoutTheRemoveAdItem) {
     // Without it a video comes first.
     User().ITEM.clear();
     sm->FinishEpisode(false);
+    ASSERT_TRUE(PassBadEndCard([&](int n) { Frames(n); })) << "the end card comes first";
     EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
     // A cancelled video brings the popup back; nothing is sent.
     popup->OnBtnYes();
@@ -768,7 +772,7 @@ protected:
         ASSERT_TRUE(server->Start(&error)) << error;
         std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({base, {}, {}});
+        PlatformServices::InstallStandIns({base, {}, {}, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         StartUp();
         ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
@@ -805,7 +809,14 @@ TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReac
     Enter();
     ASSERT_TRUE(ReachChoice());
     Choose(500, 3);  // the fatal branch
-    for (int i = 0; i < 10 && !popup->GetNode()->ActiveSelf(); ++i) Tap();
+    for (int i = 0; i < 10 && !GameManager::Instance()->HasKey<UIBadEndCard>(); ++i) Tap();
+    // The end card first ("BAD END" and the ending's title), then the retry question.
+    UIBadEndCard* card = GameManager::Instance()->GetObject<UIBadEndCard>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(popup->GetNode()->ActiveSelf());
+    card->OnBtn();  // a tap still coming from the last line does not close it
+    EXPECT_TRUE(card->GetNode()->ActiveSelf());
+    ASSERT_TRUE(PassBadEndCard([&](int n) { Frames(n); }));
     ASSERT_TRUE(popup->GetNode()->ActiveSelf());
     EXPECT_EQ(PopupText(), "광고를 보고 다시 도전할까요?");
     popup->OnBtnYes();  // the video is watched: retry
@@ -814,11 +825,13 @@ TEST_F(ScriptManagerServerTest, BadEndingRetryResumesAtTheChoiceAndTheFinishReac
     EXPECT_EQ(sm->GetCurrentIndex(), 2) << "back at the line that opened the choice";
     EXPECT_TRUE(ReachChoice()) << "the choice opens again";
     EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    EXPECT_EQ(sm->FatalSelect(), 500) << "the option that led to the bad ending is marked";
     std::vector<std::string> log;
     for (const auto& e : sm->GetLog()) log.push_back(e.SCRIPT);
     EXPECT_EQ(log, (std::vector<std::string>{"첫 줄", "어느 쪽으로?"})) << "the log restarts from the fold";
 
     Choose(501, 5);
+    EXPECT_EQ(sm->FatalSelect(), 0);
     for (int i = 0; i < 10 && sm->IsPlay(); ++i) Tap();
     ASSERT_TRUE(Until([&] { return DataManager::Instance()->UserData().ROUND.MAIN_INDEX == 2; }));
     const USER_DATA& u = DataManager::Instance()->UserData();

@@ -199,6 +199,28 @@ TEST_F(StageTest, CutSceneWaitsForItsEntranceThenForATapOnThePicture) {
     EXPECT_FALSE(cut->EnableDirection);
 }
 
+// Auto mode never taps: a cut scene stays a moment after its entrance (shorter in fast auto),
+// then the story goes on by itself; the touch prompt shows above the talk box meanwhile.
+TEST_F(StageTest, InAutoModeACutSceneGoesOnAfterAPause) {
+    for (kAUTO mode : {kAUTO::Auto, kAUTO::FastAuto}) {
+        SCOPED_TRACE(EnumName(mode));
+        Load(R"([{"INDEX":1,"BG":{"BG_IMG":"ROOF"},"CUT_SCENE":{"CUT_NAME":12}},{"INDEX":2}])", kTexts);
+        d->Play();
+        d->SetAuto(mode);
+        float pause = mode == kAUTO::Auto ? UICutScene::kAUTO_DELAY : UICutScene::kFAST_AUTO_DELAY;
+        Run(0.6f + pause - 0.2f);  // the entrance, then most of the pause
+        EXPECT_TRUE(cut->EnableDirection);
+        EXPECT_TRUE(cut->IsTouchTextShown());
+        Node* prompt = cut->GetNode()->Find("Root/TouchText");
+        EXPECT_GT(prompt->WorldPosition().y - 36, talk->GetNode()->Find("Root/BG")->WorldPosition().y + 132) << "above the talk box";
+        EXPECT_EQ(d->GetCurrentIndex(), 1);
+        for (int i = 0; i < 300 && d->GetCurrentIndex() == 1; ++i) Frames(1);
+        EXPECT_FALSE(cut->EnableDirection);
+        EXPECT_EQ(d->GetCurrentIndex(), 2) << "the story went on by itself";
+        d->SetAuto(kAUTO::None);
+    }
+}
+
 TEST_F(StageTest, CharacterCutSceneShowsOncePerRound) {
     VN_CUTSCENE_DATA c905{0, 905, 0, 0};
     DataManager::Instance()->MutableUserData().ROUND.CUT_SCENE = {905, 12};

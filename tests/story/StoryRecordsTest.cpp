@@ -1,4 +1,4 @@
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "story/records/BAD_ENDING_DATA.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
 #include "story/records/ENDING_SEQ_DATA.h"

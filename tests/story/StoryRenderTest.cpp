@@ -27,8 +27,8 @@ TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {
     std::string shot = ShotPath("story-typing");
     ASSERT_TRUE(renderer.SaveScreenshot(shot));
     // The paper box at the bottom carries ink text; the amber name tag sits on its edge.
-    EXPECT_GT(CountPixels(shot, {60, 1000, 600, 120}, InkPixel), 200);
-    EXPECT_GT(CountPixels(shot, {40, 962, 200, 44}, AmberPixel), 2000);
+    EXPECT_GT(CountPixels(shot, {60, 932, 600, 120}, InkPixel), 200);
+    EXPECT_GT(CountPixels(shot, {40, 894, 200, 44}, AmberPixel), 2000);
     // The standing figure's coat fills the middle above the box.
     EXPECT_GT(CountPixels(shot, {260, 700, 200, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 60 && r < 90 && b > 110 && b < 135; }),
               10000);
@@ -47,7 +47,7 @@ TEST_F(StoryRenderTest, LineTypingOverABackgroundWithAStandingPortrait) {
     ASSERT_TRUE(renderer.SaveScreenshot(heroine));
     EXPECT_EQ(talk->TextLine(), 1);
     // Her portrait stands in the right part of the box, where the narrower text leaves room.
-    EXPECT_GT(CountPixels(heroine, {470, 1000, 160, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 120 && g < 80 && b > 70 && b < 100; }),
+    EXPECT_GT(CountPixels(heroine, {470, 932, 160, 200}, [](uint8_t r, uint8_t g, uint8_t b) { return r > 120 && g < 80 && b > 70 && b < 100; }),
               3000);
 }
 

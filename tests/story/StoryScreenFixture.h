@@ -11,12 +11,13 @@
 #include "core/UIBasePopup.h"
 #include "data/DataManager.h"
 #include "data/records/Constants.h"
+#include "engine/Application.h"
 #include "engine/AssetBundle.h"
 #include "engine/FileUtil.h"
 #include "engine/Node.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/Camera.h"
 #include "story/UIBackground.h"
@@ -187,6 +188,15 @@ protected:
     }
     void Hold(const std::string& name, const std::map<std::string, std::string>& assets) { HoldAssets(name, assets); }
     void HoldContent() {
+        if (useSampleArt) {
+            // The pictures, face positions and texts the build made for the sample content.
+            ResourceManager::Instance()->Initialization("Assets/Editor Default Resources/BundleResources/", true);
+            std::string content = Application::GeneratedResourcePath() + "/../content/AOS/1/";
+            for (const char* name : {"atlas", "object", "scripts", "bg", "cutscene", "imagechoice"})
+                BundleManager::Instance()->HoldBundle(AssetBundle::FromFile(name, content + name, nullptr));
+            TextManager::Instance()->LoadBundleTextFile(kBUNDLE::Scripts, "Scripts/Korean/STRING_SERVER", ".json");
+            return;
+        }
         ResourceManager::Instance()->Initialization("Pre/", true);
         auto solid = [](uint32_t rgb) { return Png(8, 8, [=](int, int) { return Rgba(rgb); }); };
         Hold("bg", {{"Pre/Textures/BG/ROOF.png", NightStreetPng()},
@@ -232,6 +242,9 @@ protected:
         for (float t = 0; t < seconds - 1e-5f; t += dt) Frames(1, dt);
     }
 
+    // Set by a derived fixture's constructor: the built sample content's packages instead of
+    // the stand-ins (a test then skips when they are not built).
+    bool useSampleArt = false;
     ScriptedInput input;
     Node* camera = nullptr;
     StoryTestDirector* d = nullptr;

@@ -101,11 +101,7 @@ protected:
         DataManager::Instance()->SetValueTable(values);
         return User();
     }
-    void GiveKeys(int n) {
-        bool done = false;
-        NetworkManager::Instance()->ReqLinkReward(Constants::kITEM_KEY, n, [&] { done = true; });
-        ASSERT_TRUE(PumpUntil([&] { return done; }));
-    }
+    void GiveKeys(int n) { ASSERT_NO_FATAL_FAILURE(GrantByMail({{Constants::kITEM_KEY, n}})); }
     void StoreName(const std::string& name) {
         bool done = false;
         NetworkManager::Instance()->ReqInputNickName(name, true, [&] { done = true; });

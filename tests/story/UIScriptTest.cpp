@@ -67,6 +67,45 @@ TEST_F(TalkBoxTest, SpeedFactorSetsTheTimePerCharacter) {
     }
 }
 
+// The settings' text speed multiplies the line's own speed factor; the auto speed is how long a
+// finished line stays in auto mode (and only there) before the story goes on.
+TEST_F(TalkBoxTest, SpeedSettingsSetTheTypingAndTheAutoModesPause) {
+    struct Case {
+        int textSpeed, autoSpeed;
+        float lineSpeed;
+        bool autoMode;
+        float perChar, endPause;
+    };
+    const Case cases[] = {
+        {1, 1, 0, false, 0.25f, 0.25f},
+        {2, 1, 0, false, 0.25f / 1.8f, 0.25f},
+        {0, 1, 2, false, 0.125f / 0.6f, 0.25f},  // the line's own factor still applies
+        {1, 0, 0, true, 0.25f, 0.25f + 2.0f},
+        {1, 2, 0, true, 0.25f, 0.25f + 0.45f},
+    };
+    const float dt = 0.005f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.textSpeed) + "/" + std::to_string(c.autoSpeed) + (c.autoMode ? " auto" : ""));
+        CONFIG_DATA config = DataManager::Instance()->ConfigData();
+        config.TEXT_SPEED = c.textSpeed;
+        config.AUTO_SPEED = c.autoSpeed;
+        DataManager::Instance()->SetConfigData(config);
+        d->SetAuto(c.autoMode ? kAUTO::Auto : kAUTO::None);
+        int before = talkDone;
+        Say("가나다", c.lineSpeed);
+        float t = 0, typed = -1;
+        for (int i = 0; i < 4000 && talkDone == before; ++i) {
+            Frames(1, dt);
+            t += dt;
+            if (typed < 0 && !talk->IsTyping()) typed = t;
+        }
+        ASSERT_EQ(talkDone, before + 1);
+        EXPECT_NEAR(typed, dt + 2 * c.perChar, 3 * dt) << "three characters";
+        EXPECT_NEAR(t - typed, c.endPause, 3 * dt);
+    }
+    d->SetAuto(kAUTO::None);
+}
+
 TEST_F(TalkBoxTest, LineFinishesAfterItsVoiceAndTheEndPause) {
     SoundManager::SetBundleClipLoader([](kBUNDLE, const std::string& path) { return AudioClip::Silent(path, 1.0f); });
     const float dt = 0.01f;
@@ -163,12 +202,12 @@ TEST_F(TalkBoxTest, BoxStyleNameTagAndPortraitFollowTheSpeaker) {
         std::string name;
     };
     const Case cases[] = {
-        {3, 1, "talkbox_03", "FFFFFF", 620, 160, true, false, "한 형사"},
+        {3, 1, "talkbox_03", "FFFFFF", 600, 160, true, false, "한 형사"},
         {1, 3, "talkbox_02", "2C2F50", 400, 160, false, true, ""},
         {2, 3, "talkbox_02", "2C2F50", 400, 160, false, true, ""},
-        {3, 3, "talkbox_02", "2C2F50", 620, 190, true, false, "한 형사"},
-        {0, 3, "talkbox_02", "2C2F50", 620, 190, false, false, ""},
-        {77, 3, "talkbox_02", "2C2F50", 620, 190, true, false, ""},  // no text for the code: empty name
+        {3, 3, "talkbox_02", "2C2F50", 600, 190, true, false, "한 형사"},
+        {0, 3, "talkbox_02", "2C2F50", 600, 190, false, false, ""},
+        {77, 3, "talkbox_02", "2C2F50", 600, 190, true, false, ""},  // no text for the code: empty name
     };
     for (const Case& c : cases) {
         Say("말", 0, c.code, c.box);

@@ -204,7 +204,8 @@ TEST_F(UISelectTest, ButtonsEnterAQuarterSecondApartAndBecomeTouchableAfterTheLa
     for (size_t i = 0; i < 3; ++i) {
         Vector3 p = Button(i)->GetNode()->localPosition;
         EXPECT_FLOAT_EQ(p.x, 55);
-        EXPECT_FLOAT_EQ(p.y, -100 - 100.0f * i);
+        // The column stands on the talk box: the last button lowest.
+        EXPECT_FLOAT_EQ(p.y, UISelect::kSELECT_BOTTOM_POS + 100.0f * float(2 - i));
     }
     EXPECT_EQ(Button(0)->TextLabel()->GetText(), "소리가 난 쪽으로 간다");
     // The first is in, the others still wait their turn; none takes a touch.
@@ -268,7 +269,22 @@ TEST_F(UISelectTest, PaidChoiceIsBoughtOnceThenTakenAndStaysFreeForGood) {
     User().ITEM = {{Constants::kITEM_CLOVER, 10}};
     OpenChoiceAt(2);
     Run(1);
+    // The first touch asks, with the choice, the price and the clover icon; no sends nothing.
     Touch(Button(1));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(updates, 0);
+    ASSERT_TRUE(popup->GetNode()->ActiveSelf());
+    EXPECT_NE(popup->MessageLabel()->GetText().find(Button(1)->TextLabel()->GetText()), std::string::npos);
+    EXPECT_TRUE(popup->IsPriceShown());
+    EXPECT_EQ(popup->GetNode()->Find("Root/Price/Label")->GetComponent<UILabel>()->GetText(), "3");
+    popup->OnBtnNo();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 10);
+    EXPECT_FALSE(popup->IsPriceShown());
+    // Yes buys it.
+    Touch(Button(1));
+    popup->OnBtnYes();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 7);
@@ -301,8 +317,10 @@ TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
     OpenChoiceAt(2);
     Run(1);
     Button(1)->OnBtn();
+    popup->OnBtnYes();
     Button(1)->OnBtn();  // the same frame: the first purchase has certainly not been answered
     EXPECT_TRUE(Button(1)->IsBuying());
+    EXPECT_FALSE(popup->GetNode()->ActiveSelf()) << "nothing asked twice";
     ASSERT_TRUE(Idle());
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(Button(1)->IsBuying());
@@ -319,6 +337,8 @@ TEST_F(UISelectTest, ASecondTouchWhileThePurchaseIsOnItsWaySendsNothingMore) {
     UISelectImage* img = select->SelectImage();
     ASSERT_NE(img, nullptr);
     img->OnTouch(UISelectImage::Side::Right);
+    ASSERT_TRUE(popup->IsPriceShown());
+    popup->OnBtnYes();
     img->OnTouch(UISelectImage::Side::Right);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(updates, before + 1);
@@ -390,8 +410,10 @@ TEST_F(UISelectTest, PictureChoiceGrantsTheTutorialRewardOnlyTheFirstTime) {
     EXPECT_EQ(updates, before + 1);
     EXPECT_EQ(User().TUTORIAL, 1);
     EXPECT_EQ(DataManager::Instance()->GetItemCount(Constants::kITEM_CLOVER), 21);
-    // Buying the right side (2 clovers) redraws it as bought; the left is taken.
+    // Buying the right side (2 clovers, asked first) redraws it as bought; the left is taken.
     img->OnTouch(UISelectImage::Side::Right);
+    ASSERT_TRUE(popup->IsPriceShown());
+    popup->OnBtnYes();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(DataManager::Instance()->GetItemCount(601), 1);
     EXPECT_FALSE(img->PriceRoot(UISelectImage::Side::Right)->ActiveSelf());
@@ -438,6 +460,10 @@ TEST_F(UISelectTest, TimerShakesAfterTwoSecondsAndPicksAFreeOrTakenRowAtFive) {
         Run(0.5f);  // both buttons in: the timer is up
         UISelectTimer* timer = gm->GetObject<UISelectTimer>();
         ASSERT_NE(timer, nullptr);
+        // The bar runs right above the first button.
+        float barY = timer->GetNode()->Find("Root")->WorldPosition().y, top = Button(0)->GetNode()->WorldPosition().y + 44;
+        EXPECT_GT(barY, top);
+        EXPECT_LT(barY, top + 40);
         Vector3 origin = Button(0)->GetNode()->localPosition;
         Run(1.9f);
         EXPECT_EQ(Button(0)->GetNode()->localPosition, origin) << "no shaking before 2 s";
@@ -493,10 +519,12 @@ TEST_F(UISelectRenderTest, TextChoiceColumnWithAPaidRow) {
     std::string shot = ShotPath("select-text");
     ASSERT_TRUE(renderer.SaveScreenshot(shot));
     // Three buttons down the middle: the paid one amber with its price tag, captions in light text.
-    EXPECT_GT(CountPixels(shot, {60, 550, 600, 80}, AmberPixel), 20000);
-    EXPECT_LT(CountPixels(shot, {60, 450, 600, 80}, AmberPixel), 2000);
-    EXPECT_GT(CountPixels(shot, {140, 450, 440, 80}, LightPixel), 300);
-    EXPECT_GT(CountPixels(shot, {140, 650, 440, 80}, LightPixel), 300);
+    EXPECT_GT(CountPixels(shot, {60, 690, 600, 80}, AmberPixel), 20000);
+    EXPECT_LT(CountPixels(shot, {60, 590, 600, 80}, AmberPixel), 2000);
+    EXPECT_GT(CountPixels(shot, {140, 590, 440, 80}, LightPixel), 300);
+    EXPECT_GT(CountPixels(shot, {140, 790, 440, 80}, LightPixel), 300);
+    // The price tag carries the clover icon (green) beside its count.
+    EXPECT_GT(CountPixels(shot, {520, 690, 130, 80}, [](uint8_t r, uint8_t g, uint8_t b) { return g > 120 && r < 140 && b < 140; }), 150);
 }
 
 TEST_F(UISelectRenderTest, PictureChoiceSideBySide) {

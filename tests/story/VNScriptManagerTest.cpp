@@ -1,6 +1,6 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
-#include "engine/meta/RecordJson.h"
+#include "engine/meta/RecordText.h"
 #include "story/VNScriptManager.h"
 #include "story/records/EPISODE_DATA.h"
 #include "story/records/SELECT_DATA.h"

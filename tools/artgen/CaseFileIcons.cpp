@@ -20,7 +20,7 @@ void CharacterBadge(Canvas& c, int x, int y, int code, bool enabled) {
     badge.RoundRect(0, 0, s, s, 16, Rgba::Hex(enabled ? kDusk : kInk), Rgba::Hex(enabled ? kInk : kNavy));
     if (enabled) badge.Glow(s / 2.0f, s / 2.0f, 48, Rgba::Hex(kAmber, 0.35f));
     Canvas face(s, s);
-    Portraits::Face(face, code, 1, s / 2.0f, s / 2.0f + 5, 0.47f);
+    Portraits::Head(face, code, 1, s / 2.0f, s / 2.0f + 5, 0.47f);
     badge.Draw(face, 0, 0);
     if (!enabled) badge.RoundRect(0, 0, s, s, 16, Rgba::Hex(kNavy, 0.55f), Rgba::Hex(kNavy, 0.55f));
     badge.RoundRectOutline(0, 0, s, s, 16, enabled ? 4.0f : 2.0f, enabled ? Rgba::Hex(kAmber) : Rgba::Hex(kMoon, 0.25f));

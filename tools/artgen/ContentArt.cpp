@@ -227,6 +227,9 @@ Canvas Card(const std::string& name, int w, int h) {
 // A promotion for another app: a full page ("AD_...") or a strip ("BANNER_...").
 Canvas Promotion(const std::string& name) {
     std::string app = name.substr(name.find('_') + 1);
+    // The promoted apps by the names their stores show.
+    static const std::map<std::string, std::string> kTitles = {{"MOONPUZZLE", "달빛 퍼즐"}, {"HARBORCAFE", "항구 카페"}};
+    auto title = kTitles.find(app);
     bool banner = name.rfind("BANNER_", 0) == 0;
     // A strip is one row of the quit popup's list (rows 220 apart, 640 wide).
     Canvas c(banner ? 620 : 600, banner ? 200 : 900);
@@ -236,14 +239,14 @@ Canvas Promotion(const std::string& name) {
     if (banner) {
         for (int k = 0; k < 20; ++k) c.Disk(r.Range(0, 620), r.Range(0, 200), r.Range(0.6f, 1.4f), C(kMoon, 0.5f));
         Props::Draw(c, kind, 95, 100, 130);
-        c.Text(185, 48, app, 34, C(kMoon));
+        c.Text(185, 48, title != kTitles.end() ? title->second : app, 34, C(kMoon));
         c.Text(185, 98, "지금 무료로 만나 보세요", 24, C(kMoon, 0.7f));
         c.RoundRect(450, 124, 150, 56, 28, C(0xF0B75A), C(kAmber));
         c.Text(525, 136, "설치", 28, C(kNavy), true);
     } else {
         for (int k = 0; k < 50; ++k) c.Disk(r.Range(0, 600), r.Range(0, 500), r.Range(0.6f, 1.8f), C(kMoon, 0.6f));
         Props::Draw(c, kind, 300, 330, 320);
-        c.Text(300, 560, app, 48, C(kMoon), true);
+        c.Text(300, 560, title != kTitles.end() ? title->second : app, 48, C(kMoon), true);
         c.Text(300, 630, "오늘 밤의 새로운 이야기", 28, C(kMoon, 0.75f), true);
         c.RoundRect(150, 740, 300, 96, 48, C(0xF0B75A), C(kAmber));
         c.Text(300, 768, "지금 설치하기", 32, C(kNavy), true);
@@ -323,12 +326,17 @@ bool WriteAtlas(const fs::path& prefab, const std::string& sheetAsset, const std
 std::vector<std::pair<std::string, Canvas>> CharacterSprites(int code, const std::map<int, std::pair<float, float>>& facePos,
                                                              const std::vector<std::string>& asked) {
     const bool heroine = code == 1 || code == 2;
-    const int w = heroine ? 360 : 460, h = heroine ? 480 : 920;
-    const float s = heroine ? 0.85f : 0.9f;
-    // The face picture is laid at the face position from the body's centre (y up); the
-    // heroine's position is within the talk box, so her head sits at a fixed place instead.
-    float hx = w / 2.0f, hy = heroine ? 170.0f : 250.0f;
-    if (auto it = facePos.find(code); it != facePos.end() && !heroine) hx = w / 2.0f + it->second.first, hy = h / 2.0f - it->second.second;
+    // The heroine is a bust inside the talk box, so her picture fits the box's height.
+    const int w = heroine ? 250 : 460, h = heroine ? 250 : 920;
+    const float s = heroine ? 0.62f : 0.9f;
+    // The game lays each face picture at the face position from the body's pivot, which is
+    // its bottom centre (y up), so the body's own head is drawn exactly there: the face picture
+    // then covers it and only one head shows. The face picture's head sits kFaceDrop below
+    // its centre.
+    constexpr float kFaceDrop = 6;
+    float px = 0, py = heroine ? 176.0f : 676.0f;
+    if (auto it = facePos.find(code); it != facePos.end()) px = it->second.first, py = it->second.second;
+    const float hx = w / 2.0f + px, hy = h - py + kFaceDrop;
     std::vector<std::pair<std::string, Canvas>> out;
     Canvas body(w, h);
     Portraits::Body(body, code, hx, hy, s);
@@ -339,7 +347,7 @@ std::vector<std::pair<std::string, Canvas>> CharacterSprites(int code, const std
         if (a != "char" && std::find(names.begin(), names.end(), a) == names.end()) names.push_back(a);
     for (const auto& n : names) {
         Canvas face(Portraits::kFaceSize, Portraits::kFaceSize);
-        Portraits::Face(face, code, std::atoi(n.c_str()), Portraits::kFaceSize / 2.0f, Portraits::kFaceSize / 2.0f + 6, s);
+        Portraits::Face(face, code, std::atoi(n.c_str()), Portraits::kFaceSize / 2.0f, Portraits::kFaceSize / 2.0f + kFaceDrop, s);
         out.emplace_back(n, std::move(face));
     }
     return out;

@@ -188,6 +188,11 @@ void Face(Canvas& c, int code, int face, float x, float y, float s) {
     Accessory(c, l, x, y, s, true);
 }
 
+void Head(Canvas& c, int code, int face, float x, float y, float s) {
+    HairBack(c, LookOf(code), x, y, s);
+    Face(c, code, face, x, y, s);
+}
+
 void Body(Canvas& c, int code, float x, float y, float s) {
     Look l = LookOf(code);
     float shoulders = y + 150 * s, bottom = static_cast<float>(c.Height());

@@ -4,6 +4,9 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace Speech {
 namespace {
 
@@ -31,6 +34,20 @@ std::vector<float> Resample(const std::vector<float>& in, int from) {
     return out;
 }
 
+// Some variants (f3's breath noise) draw on libc rand(); seeding it from what is said keeps a
+// voice file the same bytes on every run, whatever was said before it.
+unsigned SeedFor(const std::string& text, const std::string& voice, int pitch, int rate) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const std::string& s) {
+        for (unsigned char c : s) h = (h ^ c) * 16777619u;
+        h = (h ^ 0xffu) * 16777619u;
+    };
+    mix(text);
+    mix(voice);
+    mix(std::to_string(pitch) + "/" + std::to_string(rate));
+    return h;
+}
+
 }  // namespace
 
 bool Init() {
@@ -51,6 +68,7 @@ std::vector<float> Say(const std::string& text, const std::string& variant, int 
     espeak_SetParameter(espeakPITCH, pitch, 0);
     espeak_SetParameter(espeakRATE, rate, 0);
     g_Target = &samples;
+    std::srand(SeedFor(text, voice, pitch, rate));
     espeak_ERROR e = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     espeak_Synchronize();
     g_Target = nullptr;

@@ -177,6 +177,15 @@ bool WriteSounds(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: artgen OUTDIR\n       artgen content LIST OUTDIR [--faces FILE]\n";
+    // An option is never a folder to write into.
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
     if (argc >= 2 && std::string(argv[1]) == "content") {
         ContentArt::Options o;
         std::vector<std::string> rest(argv + 2, argv + argc);
@@ -198,8 +207,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen OUTDIR\n       artgen content LIST OUTDIR [--faces FILE]\n");
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     std::filesystem::path out = argv[1];

@@ -81,6 +81,15 @@ const char* KindWord(const std::string& package) {
     return "picture";
 }
 
+// Where a hand-made file goes in a source tree: the package's folder, then the path after
+// the package's name ("Textures/BG/HARBOR.png" -> "BG/HARBOR.png").
+std::string TreePathOf(const std::string& package, const std::string& path) {
+    std::string marker = package + "/";
+    if (path.compare(0, marker.size(), marker) == 0) return path;
+    size_t at = path.find("/" + marker);
+    return at == std::string::npos ? marker + path : path.substr(at + 1);
+}
+
 }  // namespace
 
 void AssetChecker::Check(const ContentTree& tree, const std::vector<std::string>& sources, Diagnostics& diag) {
@@ -100,7 +109,9 @@ void AssetChecker::Check(const ContentTree& tree, const std::vector<std::string>
             continue;
         }
         if (!finder.Find(ref.package, ref.path))
-            diag.Error(file, ref.line, "names the " + std::string(KindWord(ref.package)) + " " + ref.path + where + ", which no package holds");
+            diag.Error(file, ref.line, "names the " + std::string(KindWord(ref.package)) + " " + ref.path + where +
+                                           ", which no package holds; make it with `nightmark-pack assets SRC -o LIST && artgen content LIST ART`, "
+                                           "or put a hand-made file at " + TreePathOf(ref.package, ref.path) + " in a source tree");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "BotPlay.h"
 
 #include "ContentPacker.h"
+#include "PreparedTree.h"
 #include "engine/meta/Json.h"
 
 #include <fcntl.h>
@@ -149,9 +150,14 @@ std::vector<const Route*> BotPlay::Cover(const RouteList& list) {
 
 int BotPlay::Run(const Options& o, std::ostream& out) {
     Diagnostics diag;
-    ContentTree tree = ContentTree::Load(o.source, diag);
-    if (!diag.Empty()) {
+    auto prepared = PreparedTree::Prepare(o.source, diag);
+    if (!prepared) {
         out << diag.Format(o.source);
+        return 2;
+    }
+    ContentTree tree = ContentTree::Load(prepared->Root(), diag);
+    if (!diag.Empty()) {
+        out << prepared->Remap(diag).Format(o.source);
         return 2;
     }
     RouteList list = Routes::List(tree);
@@ -159,7 +165,7 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
     fs::remove_all(o.work, ec);
     fs::create_directories(o.work);
     ContentPacker::Options po;
-    po.sources = {o.source};
+    po.sources = {prepared->Root()};
     po.sources.insert(po.sources.end(), o.art.begin(), o.art.end());
     po.out = o.work + "/content";
     po.version = 1;

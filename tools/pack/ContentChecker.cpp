@@ -437,8 +437,9 @@ private:
         for (const auto& r : m_Tree.profiles.rows)
             for (const auto& c : r.data.COMMENT) Need(c.STRING, m_Tree.profiles.file, r.line, "profile comment");
         for (const auto& r : m_Tree.photos.rows) {
-            int n = r.data.CUT_NAME - 100;
-            Need(Code("6221" + (n < 0 ? Num(n) : TwoDigits(n))), m_Tree.photos.file, r.line, "photo comment");
+            // Numbers below 100 have no comment code; the test also keeps the subtraction in range.
+            if (r.data.CUT_NAME < 100) continue;
+            Need(Code("6221" + TwoDigits(r.data.CUT_NAME - 100)), m_Tree.photos.file, r.line, "photo comment");
         }
         for (const auto& r : m_Tree.reviews.rows) {
             Need(r.data.STRING, m_Tree.reviews.file, r.line, "review request");

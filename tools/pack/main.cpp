@@ -2,20 +2,25 @@
 //   check SRC [--client-codes FILE] [--art DIR]...
 //                                     lint a content source tree; exit 1 on any problem. With
 //                                     art trees, also look up every picture, sound and voice
+//   compile SRC OUT                   write SRC with its story scripts compiled to tables
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
 //   routes SRC [--dot] [-o FILE]      list every route from the prologue to an ending or a bad
 //                                     ending (and through each side story); --dot marks them
 //                                     on the story graph
 //   assets SRC [-o FILE]              list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
-//                                     content version V under OUT/AOS/V/
+//                                     content version V under OUT/AOS/V/; refused when a
+//                                     story tree fails check
+// Every SRC may be a tree of story scripts (a Story folder); it is compiled first.
 #include "AssetChecker.h"
 #include "AssetRefs.h"
 #include "BotPlay.h"
 #include "ContentChecker.h"
 #include "ContentPacker.h"
 #include "ContentTree.h"
+#include "PreparedTree.h"
 #include "Routes.h"
+#include "ScriptLint.h"
 #include "StoryGraph.h"
 
 #include <cstdio>
@@ -31,12 +36,23 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
+                 "       nightmark-pack compile SRC OUT\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
                  "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
                  "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR]\n"
                  "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
+}
+
+// The checker's problems and the scripts' lint, all told at the lines the writer wrote.
+pack::Diagnostics CheckTree(const std::string& src, const std::vector<int>& codes, const std::vector<std::string>& art) {
+    pack::Diagnostics diag;
+    auto tree = pack::PreparedTree::Prepare(src, diag);
+    if (!tree) return diag;
+    diag = tree->Remap(pack::ContentChecker::Check(tree->Root(), codes, art));
+    if (tree->Compiled()) pack::ScriptLint::Lint(tree->Scripts(), tree->Root(), diag);
+    return diag;
 }
 
 int RunCheck(const std::vector<std::string>& args) {
@@ -55,14 +71,30 @@ int RunCheck(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 2;
     }
-    pack::Diagnostics diag = pack::ContentChecker::Check(src, *codes, art);
-    if (diag.Empty()) {
+    pack::Diagnostics diag = CheckTree(src, *codes, art);
+    if (diag.Passes()) {
+        std::cerr << diag.Format(src);
         std::cout << "nightmark-pack check: " << src << ": no problems\n";
         return 0;
     }
     std::cerr << diag.Format(src);
-    std::cerr << "nightmark-pack check: " << diag.Problems().size() << " problem(s)\n";
+    std::cerr << "nightmark-pack check: " << diag.ErrorCount() << " problem(s)\n";
     return 1;
+}
+
+int RunCompile(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0].rfind("-", 0) == 0 || args[1].rfind("-", 0) == 0) return Usage();
+    pack::Diagnostics diag;
+    if (!pack::ScriptCompiler::IsScriptTree(args[0])) {
+        std::cerr << args[0] << ": has no " << pack::ScriptCompiler::kStoryFolder << " folder of scripts\n";
+        return 1;
+    }
+    if (!pack::ScriptCompiler::Compile(args[0], args[1], diag)) {
+        std::cerr << diag.Format(args[0]);
+        return 1;
+    }
+    std::cout << "nightmark-pack compile: " << args[0] << " written to " << args[1] << "\n";
+    return 0;
 }
 
 // SRC [-o FILE]: false when the arguments are not that.
@@ -94,9 +126,14 @@ int RunGraph(const std::vector<std::string>& args) {
     std::string src, out;
     if (!SourceAndOutput(args, src, out)) return Usage();
     pack::Diagnostics diag;
-    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
+    auto prepared = pack::PreparedTree::Prepare(src, diag);
+    if (!prepared) {
+        std::cerr << diag.Format(src);
+        return 1;
+    }
+    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
     // A graph of a broken tree still helps find what is broken; the problems go to stderr.
-    if (!diag.Empty()) std::cerr << diag.Format(src);
+    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
     std::string dot = pack::StoryGraph::Dot(tree);
     return WriteOutput(out, dot);
 }
@@ -107,8 +144,13 @@ int RunRoutes(std::vector<std::string> args) {
     std::string src, out;
     if (!SourceAndOutput(args, src, out)) return Usage();
     pack::Diagnostics diag;
-    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
-    if (!diag.Empty()) std::cerr << diag.Format(src);
+    auto prepared = pack::PreparedTree::Prepare(src, diag);
+    if (!prepared) {
+        std::cerr << diag.Format(src);
+        return 1;
+    }
+    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
+    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
     pack::RouteList routes = pack::Routes::List(tree);
     return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
 }
@@ -146,13 +188,20 @@ int RunAssets(const std::vector<std::string>& args) {
     std::string src, out;
     if (!SourceAndOutput(args, src, out)) return Usage();
     pack::Diagnostics diag;
-    pack::ContentTree tree = pack::ContentTree::Load(src, diag);
-    if (!diag.Empty()) std::cerr << diag.Format(src);
+    auto prepared = pack::PreparedTree::Prepare(src, diag);
+    if (!prepared) {
+        std::cerr << diag.Format(src);
+        return 1;
+    }
+    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
+    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
     std::ostringstream list;
     for (const auto& a : pack::CollectAssetRefs(tree)) {
         list << a.package << '\t' << a.path;
         if (!a.sprite.empty()) list << '#' << a.sprite;
-        list << '\t' << (a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line));
+        std::string where = a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line);
+        if (const pack::ScriptPos* pos = prepared->Find(a.file, a.line)) where = pos->file + ":" + std::to_string(pos->line);
+        list << '\t' << where;
         if (!a.text.empty()) {
             std::string text = a.text;
             for (char& ch : text)
@@ -162,6 +211,13 @@ int RunAssets(const std::vector<std::string>& args) {
         list << '\n';
     }
     return WriteOutput(out, list.str());
+}
+
+// A tree with a Scripts package holds the story (the others hold art); it is checked before
+// it is packed.
+bool IsStoryTree(const std::string& root) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(root) / "Scripts", ec);
 }
 
 int RunBuild(const std::vector<std::string>& args) {
@@ -186,7 +242,29 @@ int RunBuild(const std::vector<std::string>& args) {
     if (paths.size() < 2 || o.version <= 0) return Usage();
     o.out = paths.back();
     paths.pop_back();
-    o.sources = paths;
+    // A story tree is checked before it is packed: content that fails the check never ships.
+    std::string codesError;
+    auto codes = pack::ReadCodeList(NM_CLIENT_TEXT_CODES, codesError);
+    if (!codes) {
+        std::cerr << codesError << "\n";
+        return 2;
+    }
+    std::vector<pack::PreparedTree> prepared;
+    for (const auto& src : paths) {
+        pack::Diagnostics diag;
+        auto tree = pack::PreparedTree::Prepare(src, diag);
+        if (tree && IsStoryTree(tree->Root())) {
+            diag = tree->Remap(pack::ContentChecker::Check(tree->Root(), *codes));
+            if (tree->Compiled()) pack::ScriptLint::Lint(tree->Scripts(), tree->Root(), diag);
+        }
+        if (!diag.Passes() || !tree) {
+            std::cerr << diag.Format(src);
+            std::cerr << "nightmark-pack build: " << src << " fails the check; nothing written\n";
+            return 1;
+        }
+        o.sources.push_back(tree->Root());
+        prepared.push_back(std::move(*tree));
+    }
     std::string error;
     bool ok = pack::ContentPacker::Build(o, &error, [](const std::string& line) { std::cout << "  " << line << "\n"; });
     if (!ok) {
@@ -204,6 +282,7 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "check") return RunCheck(args);
+    if (command == "compile") return RunCompile(args);
     if (command == "graph") return RunGraph(args);
     if (command == "routes") return RunRoutes(args);
     if (command == "botplay") return RunBotPlay(args);

@@ -14,7 +14,10 @@ struct CONFIG_DATA {
     kLOGIN_TYPE LOGIN_TYPE = kLOGIN_TYPE::None;
     int BUNDLE_VERSION = 0;  // content version of the last complete download
     kVOICE_DOWNLOAD VoiceDownload = kVOICE_DOWNLOAD::None;
-    NM_RECORD(CONFIG_DATA, BGM_SOUND, EFFECT_SOUND, VIBRATE, PUSH, VOICE, LOGIN_TYPE, BUNDLE_VERSION, VoiceDownload)
+    // Reading speeds chosen in the settings: 0 slow, 1 normal, 2 fast.
+    int TEXT_SPEED = 1;
+    int AUTO_SPEED = 1;
+    NM_RECORD(CONFIG_DATA, BGM_SOUND, EFFECT_SOUND, VIBRATE, PUSH, VOICE, LOGIN_TYPE, BUNDLE_VERSION, VoiceDownload, TEXT_SPEED, AUTO_SPEED)
 };
 
 // Character codes whose profile the player has opened.

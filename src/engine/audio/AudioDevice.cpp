@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 struct State {
@@ -20,10 +23,32 @@ State& S() {
     return s;
 }
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// Whether this machine can have sound at all. Without a sound card or a sound server, opening
+// the mixer makes the sound library print a page of errors, so the device is not opened.
+bool SoundPossible() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;  // asked for explicitly
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    std::string runtime = run && *run ? run : "";
+    for (const char* server : {"/pulse/native", "/pipewire-0"})
+        if (!runtime.empty() && std::filesystem::exists(runtime + server, ec)) return true;
+    if (const char* pulse = std::getenv("PULSE_SERVER"); pulse && *pulse) return true;
+    return false;
+#else
+    return true;
+#endif
+}
 }  // namespace
 
 void AudioDevice::Open(bool silent) {
     if (S().open || silent) return;
+    if (!SoundPossible()) {
+        Log::WarningOnce("AudioDevice", "AudioDevice::Open", "no sound card or sound server on this machine: the game plays silently");
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::WarningOnce("AudioDevice", "AudioDevice::Open", std::string("no audio subsystem, playing silently: ") + SDL_GetError());
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// Precompiled for every target: the standard headers everyone uses and the JSON library.
+// Precompiled for every target: the standard headers everyone uses and the JSON libraries.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -11,3 +11,6 @@
 #include <unordered_map>
 #include <vector>
 #include <nlohmann/json.hpp>
+#ifndef __EMSCRIPTEN__
+#include <simdjson.h>
+#endif

@@ -2,12 +2,16 @@
 // JSON read and write for records declared with NM_RECORD, their fields and containers.
 // Reading fills only the keys present, onto whatever the target already holds; numbers are
 // also accepted as decimal strings. A value of the wrong kind leaves its field unchanged.
+// RecordText.h reads records from JSON text by the same rules.
 #include "engine/meta/Enum.h"
 #include "engine/meta/Json.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -25,15 +29,51 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
 concept Record = requires(T t) { t.VisitFields([](const char*, auto&) {}); };
 
+// A finite number, from a number or its decimal text ("nan" and "inf" are no numbers here).
 inline std::optional<double> NumberOf(const Json& j) {
-    if (j.is_number()) return j.get<double>();
-    if (j.is_string()) {
+    double d = 0;
+    if (j.is_number()) {
+        d = j.get<double>();
+    } else if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
-        double d = 0;
+#ifdef __EMSCRIPTEN__
+        // libc++ 13 has no floating-point from_chars; the browser's C locale is fixed. Only what
+        // from_chars takes: no leading space or '+', no hexadecimal.
+        char* end = nullptr;
+        d = std::strtod(s.c_str(), &end);
+        bool plain = !s.empty() && s[0] != '+' && !std::isspace(static_cast<unsigned char>(s[0])) &&
+                     s.find_first_of("xX") == std::string::npos;
+        if (!plain || end != s.c_str() + s.size()) return std::nullopt;
+#else
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
+        if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+#endif
+    } else {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// The number as an integer of type T (a fraction truncated); nullopt when T cannot hold it, so
+// 1e308, NaN or 18446744073709551615 into an int leave the field alone.
+template <class T>
+std::optional<T> IntegerOf(const Json& j) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        return std::in_range<T>(u) ? std::optional<T>(static_cast<T>(u)) : std::nullopt;
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        return std::in_range<T>(i) ? std::optional<T>(static_cast<T>(i)) : std::nullopt;
+    }
+    auto n = NumberOf(j);
+    if (!n) return std::nullopt;
+    double d = std::trunc(*n);
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double low = std::is_signed_v<T> ? -limit : 0.0;
+    if (!(d >= low && d < limit)) return std::nullopt;
+    return static_cast<T>(d);
 }
 
 template <class T>
@@ -84,21 +124,22 @@ bool ReadJson(const Json& j, T& out) {
         if (auto n = NumberOf(j)) { out = *n != 0; return true; }
         return false;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_integer() || j.is_number_unsigned()) { out = j.get<T>(); return true; }
-        if (auto n = NumberOf(j)) { out = static_cast<T>(*n); return true; }
+        if (auto n = IntegerOf<T>(j)) { out = *n; return true; }
         return false;
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (auto n = NumberOf(j)) { out = static_cast<T>(*n); return true; }
-        return false;
+        auto n = NumberOf(j);
+        if (!n || std::abs(*n) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(*n);
+        return true;
     } else if constexpr (NmEnum<T>) {
         // Only members: a stored 99 for a five-member enumeration keeps the field's default.
         if (j.is_string()) {
             if (auto e = EnumMember<T>(j.get_ref<const std::string&>())) { out = *e; return true; }
             return false;
         }
-        if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX &&
-            EnumInfoOf<T>().FindByValue(static_cast<int>(j.get<int64_t>()))) {
-            out = static_cast<T>(j.get<int64_t>());
+        if (!j.is_number()) return false;
+        if (auto n = IntegerOf<int>(j); n && EnumInfoOf<T>().FindByValue(*n)) {
+            out = static_cast<T>(*n);
             return true;
         }
         return false;
@@ -170,25 +211,7 @@ Json WriteJson(const T& v) {
 
 }  // namespace nm_json
 
-// Reads a record from JSON text; nullopt when the text is not valid JSON.
-template <class T>
-std::optional<T> RecordFromText(std::string_view text, T base = T{}) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    nm_json::ReadJson(j, base);
-    return base;
-}
-
 template <class T>
 std::string RecordToText(const T& record) {
     return nm_json::WriteJson(record).dump();
-}
-
-// A JSON array of records, as the content tables are stored; empty on malformed text.
-template <class T>
-std::vector<T> RecordListFromText(std::string_view text) {
-    std::vector<T> list;
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!j.is_discarded()) nm_json::ReadJson(j, list);
-    return list;
 }

@@ -4,7 +4,9 @@
 #include "engine/Utf8.h"
 
 #include <SDL2/SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,12 @@ State& S() {
 
 std::string FontconfigMatch(const char* family) {
     std::string found;
+#ifdef __EMSCRIPTEN__
+    // The web build has no fontconfig; its font comes from the preloaded package.
+    (void)family;
+    if (std::filesystem::exists("/fonts/NanumGothic.ttf")) found = "/fonts/NanumGothic.ttf";
+    return found;
+#else
     if (!FcInit()) return found;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pat) return found;
@@ -44,6 +52,7 @@ std::string FontconfigMatch(const char* family) {
     }
     FcPatternDestroy(pat);
     return found;
+#endif
 }
 
 void Resolve() {

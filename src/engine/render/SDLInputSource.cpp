@@ -20,6 +20,7 @@ void SDLInputSource::Poll(InputFrame& f) {
                 f.pointerHeld = false;
                 f.pointerPosition = {static_cast<float>(ev.button.x), static_cast<float>(m_nHeight - ev.button.y)};
                 break;
+            case SDL_MOUSEWHEEL: f.wheel += static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y); break;
             case SDL_MOUSEMOTION: f.pointerPosition = {static_cast<float>(ev.motion.x), static_cast<float>(m_nHeight - ev.motion.y)}; break;
             case SDL_KEYDOWN:
                 if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) f.backKeyDown = true;
@@ -35,6 +36,7 @@ void SDLInputSource::Poll(InputFrame& f) {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Get().SetApplicationFocus(true);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::Get().SetApplicationFocus(false);
+                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Engine::Get().InvalidateFrame();
                 break;
             default: break;
         }

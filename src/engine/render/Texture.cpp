@@ -16,7 +16,23 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
 }
 }  // namespace
 
-Texture::Texture(SDL_Surface* s, std::string name) : m_Surface(s), m_sName(std::move(name)), m_nId(++g_NextId) {}
+Texture::Texture(SDL_Surface* s, std::string name) : m_Surface(s), m_sName(std::move(name)), m_nId(++g_NextId) {
+    if (!s || s->w <= 0 || s->h <= 0 || SDL_MUSTLOCK(s)) return;
+    // RGBA32 is byte order R, G, B, A whatever the machine's endianness.
+    const uint8_t* first = static_cast<const uint8_t*>(s->pixels);
+    bool opaque = true, uniform = true;
+    for (int y = 0; y < s->h && (opaque || uniform); ++y) {
+        const uint8_t* row = first + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            const uint8_t* p = row + x * 4;
+            opaque = opaque && p[3] == 0xFF;
+            uniform = uniform && p[0] == first[0] && p[1] == first[1] && p[2] == first[2] && p[3] == first[3];
+        }
+    }
+    m_bOpaque = opaque;
+    m_bUniform = uniform;
+    m_nUniform = (uint32_t{first[0]} << 24) | (uint32_t{first[1]} << 16) | (uint32_t{first[2]} << 8) | first[3];
+}
 Texture::~Texture() {
     if (m_Surface) SDL_FreeSurface(m_Surface);
 }

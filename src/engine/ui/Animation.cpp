@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/RecordJson.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
@@ -9,7 +10,7 @@
 NM_REGISTER_COMPONENT(Animation);
 
 void Animation::ReadTemplate(const Json& j) {
-    playAutomatically = j.value("playAutomatically", playAutomatically);
+    playAutomatically = TemplateValue(j, "playAutomatically", playAutomatically);
     if (auto it = j.find("clips"); it != j.end() && it->is_array()) {
         for (const auto& c : *it) {
             if (!c.is_object()) continue;

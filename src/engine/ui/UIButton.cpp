@@ -2,16 +2,17 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/Json.h"
 #include "engine/ui/UIWidget.h"
 
 NM_REGISTER_COMPONENT(UIButton);
 
 void UIButton::ReadTemplate(const Json& j) {
-    onClick = j.value("onClick", onClick);
-    onPress = j.value("onPress", onPress);
-    onRelease = j.value("onRelease", onRelease);
-    isEnabled = j.value("isEnabled", isEnabled);
+    onClick = TemplateValue(j, "onClick", onClick);
+    onPress = TemplateValue(j, "onPress", onPress);
+    onRelease = TemplateValue(j, "onRelease", onRelease);
+    isEnabled = TemplateValue(j, "isEnabled", isEnabled);
 }
 
 void UIButton::Tint(bool pressed) {

@@ -69,6 +69,12 @@ void UIEventSystem::Process(const InputFrame& in) {
         }
         s.last = p;
     }
+    if (in.wheel != 0) {
+        // The wheel scrolls the list under the pointer, as a drag of a few lines would.
+        BoxCollider* hit = BoxCollider::Raycast(e.ScreenToWorld(in.pointerPosition));
+        if (UIScrollView* sv = hit ? hit->GetNode()->GetComponentInParent<UIScrollView>() : nullptr)
+            sv->Drag({in.wheel * kWheelStep, -in.wheel * kWheelStep});
+    }
     if (in.pointerUp) {
         Ref<Node> pressed = s.pressed;
         s.pressed.Reset();

@@ -29,5 +29,6 @@ public:
     static void Select(UIInput* input);
     // Pointer travel (device pixels) after which a press becomes a drag and clicks no more.
     static constexpr float kDragThreshold = 12;
+    static constexpr float kWheelStep = 90;  // UI units a list moves per wheel step
     static void Reset();
 };

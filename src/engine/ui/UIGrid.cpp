@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/Json.h"
 
 #include <algorithm>
@@ -9,13 +10,13 @@
 NM_REGISTER_COMPONENT(UIGrid);
 
 void UIGrid::ReadTemplate(const Json& j) {
-    if (j.value("arrangement", std::string()) == "Horizontal") arrangement = Arrangement::Horizontal;
-    cellWidth = j.value("cellWidth", cellWidth);
-    cellHeight = j.value("cellHeight", cellHeight);
-    maxPerLine = j.value("maxPerLine", maxPerLine);
-    sorted = j.value("sorted", sorted);
-    hideInactive = j.value("hideInactive", hideInactive);
-    onReposition = j.value("onReposition", onReposition);
+    if (TemplateValue(j, "arrangement", std::string()) == "Horizontal") arrangement = Arrangement::Horizontal;
+    cellWidth = TemplateValue(j, "cellWidth", cellWidth);
+    cellHeight = TemplateValue(j, "cellHeight", cellHeight);
+    maxPerLine = TemplateValue(j, "maxPerLine", maxPerLine);
+    sorted = TemplateValue(j, "sorted", sorted);
+    hideInactive = TemplateValue(j, "hideInactive", hideInactive);
+    onReposition = TemplateValue(j, "onReposition", onReposition);
 }
 
 void UIGrid::OnCreate() { Reposition(); }

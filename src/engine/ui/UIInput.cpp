@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/Utf8.h"
 #include "engine/meta/Json.h"
 #include "engine/ui/UILabel.h"
@@ -10,12 +11,12 @@
 NM_REGISTER_COMPONENT(UIInput);
 
 void UIInput::ReadTemplate(const Json& j) {
-    m_sLabel = j.value("label", m_sLabel);
-    defaultText = j.value("defaultText", defaultText);
-    characterLimit = j.value("characterLimit", characterLimit);
-    onChange = j.value("onChange", onChange);
-    onSubmit = j.value("onSubmit", onSubmit);
-    m_sValue = j.value("value", m_sValue);
+    m_sLabel = TemplateValue(j, "label", m_sLabel);
+    defaultText = TemplateValue(j, "defaultText", defaultText);
+    characterLimit = TemplateValue(j, "characterLimit", characterLimit);
+    onChange = TemplateValue(j, "onChange", onChange);
+    onSubmit = TemplateValue(j, "onSubmit", onSubmit);
+    m_sValue = TemplateValue(j, "value", m_sValue);
 }
 
 void UIInput::OnCreate() { Refresh(); }

@@ -1,6 +1,7 @@
 #include "engine/ui/UILabel.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Template.h"
 #include "engine/Utf8.h"
 #include "engine/meta/Json.h"
 #include "engine/render/Font.h"
@@ -141,15 +142,15 @@ std::vector<UILabel::Line> UILabel::Layout(const std::vector<Run>& runs, int siz
 
 void UILabel::ReadTemplate(const Json& j) {
     UIWidget::ReadTemplate(j);
-    fontSize = j.value("fontSize", fontSize);
-    overflowWidth = j.value("overflowWidth", overflowWidth);
-    spacingY = j.value("spacingY", spacingY);
-    std::string o = j.value("overflow", std::string());
+    fontSize = TemplateValue(j, "fontSize", fontSize);
+    overflowWidth = TemplateValue(j, "overflowWidth", overflowWidth);
+    spacingY = TemplateValue(j, "spacingY", spacingY);
+    std::string o = TemplateValue(j, "overflow", std::string());
     if (o == "ShrinkContent") overflow = Overflow::ShrinkContent;
     else if (o == "ClampContent") overflow = Overflow::ClampContent;
     else if (o == "ResizeFreely") overflow = Overflow::ResizeFreely;
     else if (o == "ResizeHeight") overflow = Overflow::ResizeHeight;
-    std::string a = j.value("alignment", std::string());
+    std::string a = TemplateValue(j, "alignment", std::string());
     if (a == "Left") alignment = Alignment::Left;
     else if (a == "Center") alignment = Alignment::Center;
     else if (a == "Right") alignment = Alignment::Right;

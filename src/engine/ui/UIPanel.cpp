@@ -2,14 +2,15 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/RecordJson.h"
 
 NM_REGISTER_COMPONENT(UIPanel);
 
 void UIPanel::ReadTemplate(const Json& j) {
-    depth = j.value("depth", depth);
-    alpha = j.value("alpha", alpha);
-    clipping = j.value("clipping", clipping);
+    depth = TemplateValue(j, "depth", depth);
+    alpha = TemplateValue(j, "alpha", alpha);
+    clipping = TemplateValue(j, "clipping", clipping);
     if (auto it = j.find("clipSize"); it != j.end() && it->is_array() && it->size() == 2) clipSize = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     if (auto it = j.find("clipOffset"); it != j.end() && it->is_array() && it->size() == 2) clipOffset = {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }

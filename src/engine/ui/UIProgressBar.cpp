@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/Json.h"
 #include "engine/ui/UISprite.h"
 
@@ -10,8 +11,8 @@
 NM_REGISTER_COMPONENT(UIProgressBar);
 
 void UIProgressBar::ReadTemplate(const Json& j) {
-    m_sForeground = j.value("foreground", m_sForeground);
-    m_fValue = std::clamp(j.value("value", m_fValue), 0.0f, 1.0f);
+    m_sForeground = TemplateValue(j, "foreground", m_sForeground);
+    m_fValue = std::clamp(TemplateValue(j, "value", m_fValue), 0.0f, 1.0f);
 }
 
 void UIProgressBar::OnCreate() { SetValue(m_fValue); }

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/Json.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
@@ -9,7 +10,7 @@
 NM_REGISTER_COMPONENT(UIScrollView);
 
 void UIScrollView::ReadTemplate(const Json& j) {
-    if (j.value("movement", std::string()) == "Horizontal") movement = Movement::Horizontal;
+    if (TemplateValue(j, "movement", std::string()) == "Horizontal") movement = Movement::Horizontal;
 }
 
 void UIScrollView::OnCreate() {

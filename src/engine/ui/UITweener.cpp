@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/Json.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
@@ -22,13 +23,13 @@ Vector3 Vec3(const Json& j, Vector3 v) {
 }  // namespace
 
 void UITweener::ReadTemplate(const Json& j) {
-    std::string s = j.value("style", std::string());
+    std::string s = TemplateValue(j, "style", std::string());
     if (s == "Loop") style = Style::Loop;
     else if (s == "PingPong") style = Style::PingPong;
-    duration = j.value("duration", duration);
-    delay = j.value("delay", delay);
-    onFinished = j.value("onFinished", onFinished);
-    m_bAutoPlay = j.value("playOnCreate", m_bAutoPlay);
+    duration = TemplateValue(j, "duration", duration);
+    delay = TemplateValue(j, "delay", delay);
+    onFinished = TemplateValue(j, "onFinished", onFinished);
+    m_bAutoPlay = TemplateValue(j, "playOnCreate", m_bAutoPlay);
 }
 
 void UITweener::OnCreate() {
@@ -84,8 +85,8 @@ void UITweener::Update(float dt) {
 
 void TweenAlpha::ReadTemplate(const Json& j) {
     UITweener::ReadTemplate(j);
-    from = j.value("from", from);
-    to = j.value("to", to);
+    from = TemplateValue(j, "from", from);
+    to = TemplateValue(j, "to", to);
 }
 
 void TweenAlpha::Sample(float f) {

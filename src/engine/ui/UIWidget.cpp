@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
+#include "engine/Template.h"
 #include "engine/meta/RecordJson.h"
 #include "engine/ui/UIPanel.h"
 
@@ -10,13 +11,13 @@
 NM_REGISTER_COMPONENT(UIWidget);
 
 void UIWidget::ReadTemplate(const Json& j) {
-    width = j.value("width", width);
-    height = j.value("height", height);
-    alpha = j.value("alpha", alpha);
-    depth = j.value("depth", depth);
+    width = TemplateValue(j, "width", width);
+    height = TemplateValue(j, "height", height);
+    alpha = TemplateValue(j, "alpha", alpha);
+    depth = TemplateValue(j, "depth", depth);
     if (auto it = j.find("pivot"); it != j.end() && it->is_array() && it->size() == 2) pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     if (auto it = j.find("color"); it != j.end() && it->is_string()) color = Color::FromHex(it->get<std::string>());
-    fill = j.value("fill", fill);
+    fill = TemplateValue(j, "fill", fill);
     if (auto it = j.find("size"); it != j.end() && it->is_array() && it->size() == 2) {
         width = (*it)[0].get<float>();
         height = (*it)[1].get<float>();

@@ -1,0 +1,96 @@
+// MD5 for the web build: a small implementation (RFC 1321), so the wasm carries no libcrypto.
+#include "engine/Md5.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+struct Md5::State {
+    uint32_t h[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    unsigned char block[64];
+    size_t used = 0;
+    uint64_t bytes = 0;
+
+    void Compress(const unsigned char* p) {
+        static const uint32_t K[64] = {
+            0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+            0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+            0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+            0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+            0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+            0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+            0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+            0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+        static const int R[16] = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
+        uint32_t m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i] = uint32_t(p[i * 4]) | uint32_t(p[i * 4 + 1]) << 8 | uint32_t(p[i * 4 + 2]) << 16 | uint32_t(p[i * 4 + 3]) << 24;
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
+        for (int i = 0; i < 64; ++i) {
+            uint32_t f;
+            int g;
+            if (i < 16) f = (b & c) | (~b & d), g = i;
+            else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+            else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
+            else f = c ^ (b | ~d), g = (7 * i) % 16;
+            uint32_t t = a + f + K[i] + m[g];
+            int r = R[(i / 16) * 4 + i % 4];
+            a = d;
+            d = c;
+            c = b;
+            b += (t << r) | (t >> (32 - r));
+        }
+        h[0] += a, h[1] += b, h[2] += c, h[3] += d;
+    }
+};
+
+Md5::Md5() : m_State(std::make_unique<State>()) {}
+Md5::~Md5() = default;
+
+void Md5::Update(const void* data, size_t size) {
+    State& s = *m_State;
+    auto* p = static_cast<const unsigned char*>(data);
+    s.bytes += size;
+    while (size > 0) {
+        size_t n = std::min(size, 64 - s.used);
+        std::memcpy(s.block + s.used, p, n);
+        s.used += n, p += n, size -= n;
+        if (s.used == 64) s.Compress(s.block), s.used = 0;
+    }
+}
+
+std::string Md5::HexDigest() {
+    State& s = *m_State;
+    uint64_t bits = s.bytes * 8;
+    unsigned char pad[72] = {0x80};
+    size_t padLen = (s.used < 56 ? 56 : 120) - s.used;
+    for (int i = 0; i < 8; ++i) pad[padLen + i] = static_cast<unsigned char>(bits >> (8 * i));
+    Update(pad, padLen + 8);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (uint32_t v : s.h)
+        for (int i = 0; i < 4; ++i) {
+            unsigned char byte = static_cast<unsigned char>(v >> (8 * i));
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    return out;
+}
+
+std::string Md5::Of(std::string_view bytes) {
+    Md5 m;
+    m.Update(bytes.data(), bytes.size());
+    return m.HexDigest();
+}
+
+std::string Md5::OfFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    Md5 m;
+    std::vector<char> buf(1 << 16);
+    size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) m.Update(buf.data(), n);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    return bad ? std::string() : m.HexDigest();
+}

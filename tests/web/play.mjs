@@ -1,0 +1,161 @@
+// Plays the web client's first start in headless Chromium as a phone: the download, the guest
+// sign-in, the caution screen, the prologue, the lobby, and a reload that resumes there.
+//   node play.mjs SERVER_BINARY CONTENT_ROOT WEB_ROOT OUT_DIR
+// Starts its own nightmark-server on a free loopback port, so the page and the game share one
+// origin. Fails on any console error, a page error, or a blank screen.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [serverBin, contentRoot, webRoot, outDir] = process.argv.slice(2);
+if (!outDir) {
+  console.error('usage: node play.mjs SERVER_BINARY CONTENT_ROOT WEB_ROOT OUT_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(outDir, { recursive: true });
+const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'nm-web-'));
+const server = spawn(serverBin, ['--listen', '127.0.0.1:0', '--content-root', contentRoot, '--web-root', webRoot,
+  '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+const port = await new Promise((resolve, reject) => {
+  let text = '';
+  server.stdout.on('data', (d) => {
+    text += d;
+    const m = /listening on [^:]+:(\d+)/.exec(text);
+    if (m) resolve(Number(m[1]));
+  });
+  server.on('exit', (code) => reject(new Error(`nightmark-server ended (${code})`)));
+  setTimeout(() => reject(new Error('nightmark-server did not start')), 20000);
+});
+
+const errors = [];
+const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
+let failed = false;
+try {
+  const page = await browser.newPage();
+  await page.emulate({
+    viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36',
+  });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    else console.log(`page: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
+  const t0 = Date.now();
+  const url = `http://127.0.0.1:${port}/`;
+  await page.goto(url);
+  await page.waitForFunction('window.nmFirstFrame !== undefined', { timeout: 30000 });
+  const firstFrame = Date.now() - t0;
+  console.log(`first frame after ${firstFrame} ms`);
+
+  const top = () => page.evaluate(() => Module.ccall('nm_web_top_layer', 'string', [], []));
+  const untilTop = async (name, seconds) => {
+    try {
+      await page.waitForFunction((n) => Module.ccall('nm_web_top_layer', 'string', [], []) === n,
+        { timeout: seconds * 1000, polling: 100 }, name);
+    } catch (e) {
+      throw new Error(`${name} did not come up within ${seconds} s (top: ${await top()})`);
+    }
+  };
+  // A real touch where the node's collider is, mapped from canvas pixels to the page.
+  const tap = async (nodePath) => {
+    const at = await page.evaluate((p) => {
+      const s = Module.ccall('nm_web_tap_point', 'string', ['string'], [p]);
+      if (!s) return null;
+      const [x, y] = s.split(' ').map(Number);
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height };
+    }, nodePath);
+    if (!at) throw new Error(`no active node ${nodePath} (top: ${await top()})`);
+    await page.touchscreen.tap(at.x, at.y);
+  };
+  const frames = (n) => page.evaluate((k) => new Promise((done) => {
+    const step = () => (k-- <= 0 ? done() : requestAnimationFrame(step));
+    step();
+  }), n);
+  const shots = [];
+  const shot = async (name) => {
+    await frames(3);
+    const file = path.join(outDir, `${name}.png`);
+    const png = await page.screenshot({ encoding: 'base64' });
+    fs.writeFileSync(file, Buffer.from(png, 'base64'));
+    shots.push({ name, png });
+  };
+
+  await untilTop('UIBasePopup', 20);
+  await shot('download-question');
+  await tap('UIBasePopup/Root/YesNo/BtnYes');
+  await untilTop('UISocialDialog', 30);
+  await shot('downloaded-sign-in');
+  await tap('UISocialDialog/Root/BtnCancel');
+  await untilTop('UITitle', 10);
+  await shot('title');
+  // The browser's back gesture is the back key: on the title it asks whether to quit.
+  await page.evaluate(() => history.back());
+  await untilTop('UIBasePopup', 5);
+  await shot('back-asks-to-quit');
+  await tap('UIBasePopup/Root/YesNo/BtnNo');
+  await untilTop('UITitle', 5);
+  await tap('UITitle/Root/Buttons/BtnGuest');
+  await untilTop('UIBasePopup', 5);
+  await tap('UIBasePopup/Root/YesNo/BtnYes');
+  await untilTop('UICaution', 30);
+  await shot('caution');
+  await untilTop('UIEntryPopup', 30);
+  // The prologue, read on by touching the text.
+  await new Promise((r) => setTimeout(r, 4000));
+  await shot('prologue-start');
+  for (let i = 0; i < 4; ++i) {
+    await page.touchscreen.tap(195, 650);
+    await frames(30);
+  }
+  await shot('prologue');
+  if (shots.at(-1).png === shots.at(-2).png) { console.error('the prologue did not move on under the taps'); failed = true; }
+  await tap('UIScriptOption/Root/BtnExit');
+  await untilTop('UIBasePopup', 5);
+  await tap('UIBasePopup/Root/YesNo/BtnYes');
+  const leftAt = Date.now();
+  await untilTop('UILobby', 15);
+  await shot('lobby');
+  console.log(`lobby ${Date.now() - leftAt} ms after leaving the prologue`);
+
+  // Everything written is in IndexedDB before the reload.
+  await page.waitForFunction('!Module.nmSyncState.busy', { timeout: 10000 });
+  const reloadAt = Date.now();
+  await page.reload();
+  await page.waitForFunction('window.nmFirstFrame !== undefined', { timeout: 30000 });
+  await untilTop('UILobby', 30);
+  console.log(`second visit: lobby ${Date.now() - reloadAt} ms after the reload`);
+  await shot('second-start');
+
+  // Non-blank: each screenshot holds a fair number of colours.
+  for (const { name, png } of shots) {
+    const colours = await page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const copy = document.createElement('canvas');
+      copy.width = 195; copy.height = 422;
+      const g = copy.getContext('2d');
+      g.drawImage(img, 0, 0, 195, 422);
+      const d = g.getImageData(0, 0, 195, 422).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return seen.size;
+    }, png);
+    console.log(`${name}: ${colours} colours`);
+    if (colours < 16) { console.error(`${name} is blank`); failed = true; }
+  }
+} finally {
+  await browser.close();
+  server.kill('SIGTERM');
+  fs.rmSync(dataDir, { recursive: true, force: true });
+}
+if (errors.length) { console.error(`console errors:\n${errors.join('\n')}`); failed = true; }
+process.exit(failed ? 1 : 0);
