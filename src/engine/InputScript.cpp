@@ -45,6 +45,15 @@ std::string Trim(const std::string& s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// The text of the label or text field at PATH; empty when there is none.
+std::string LabelText(const std::string& path) {
+    Node* n = InputScript::FindPath(path);
+    if (!n) return {};
+    if (auto* in = n->GetComponent<UIInput>()) return in->GetValue();
+    if (auto* l = n->GetComponent<UILabel>()) return l->GetText();
+    return {};
+}
+
 // Where a tap on a node lands: its collider's centre, else its widget's centre, else the node.
 Vector2 TapPoint(Node* n) {
     Vector3 p = n->WorldPosition();
@@ -119,7 +128,7 @@ bool InputScript::Parse(const std::string& text) {
         if (v == "until-top" && !(c.args.size() == 1 || (c.args.size() == 2 && ParseFloat(c.args[1], f) && f >= 0)))
             return bad("until-top takes CLASS [TIMEOUT]");
         if (v == "expect-top" && c.args.size() != 1) return bad("expect-top takes a class name");
-        if (v == "expect-text" && c.args.empty()) return bad("expect-text takes PATH TEXT");
+        if ((v == "expect-text" || v == "until-text") && c.args.empty()) return bad(v + " takes PATH TEXT");
         if (v == "screenshot" && !(c.args.size() == 1 && FileUtil::IsSafeRelativePath(c.args[0]) && c.args[0].find('/') == std::string::npos))
             return bad("screenshot takes a plain file name");
         if (v == "quit" && !c.args.empty()) return bad("quit takes nothing");
@@ -130,7 +139,7 @@ bool InputScript::Parse(const std::string& text) {
         if (v == "until-line" && !(c.args.size() >= 2 && ParseCount(c.args[0], 1, n) && ParseCount(c.args[1], 1, n) && timeoutAt(2)))
             return bad("until-line takes DIRECTION LINE [TIMEOUT]");
         if (v == "on-top" && c.args.size() != 2) return bad("on-top takes CLASS PATH");
-        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text",
+        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text", "until-text",
                                       "screenshot", "quit", "read-to-choice", "choose", "until-line", "skip-line", "on-top"};
         if (std::find(std::begin(known), std::end(known), v) == std::end(known)) return bad("unknown command '" + v + "'");
         m_Commands.push_back(std::move(c));
@@ -230,7 +239,7 @@ InputScript::Status InputScript::Step(float dt) {
             if (s == Status::Done) continue;
             return s;
         }
-        if (v == "wait" || v == "frames" || v == "until-top") {
+        if (v == "wait" || v == "frames" || v == "until-top" || v == "until-text") {
             if (!m_bWaiting) {
                 m_bWaiting = true;
                 m_fWaited = 0;
@@ -243,7 +252,12 @@ InputScript::Status InputScript::Step(float dt) {
             bool over = false;
             if (v == "wait") over = m_fWaited >= std::stof(c.args[0]) - 1e-4f;
             else if (v == "frames") over = m_nFramesLeft <= 0;
-            else {
+            else if (v == "until-text") {
+                std::string have = LabelText(c.args[0]);
+                if (have == Trim(c.rest.substr(c.args[0].size())) || UILabel::StripMarkup(have) == Trim(c.rest.substr(c.args[0].size()))) over = true;
+                else if (m_fWaited >= kDefaultTimeout && (!m_Hooks.realSeconds || m_Hooks.realSeconds() - m_dRealStart >= kDefaultTimeout))
+                    return Fail(c, "timed out; the text is \"" + have + "\"");
+            } else {
                 std::string top = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
                 if (top == c.args[0] || (top.empty() && c.args[0] == "none")) over = true;
                 else if (float limit = c.args.size() > 1 ? std::stof(c.args[1]) : kDefaultTimeout;
@@ -288,10 +302,8 @@ InputScript::Status InputScript::Step(float dt) {
             std::string want = Trim(c.rest.substr(c.args[0].size()));
             Node* n = FindPath(c.args[0]);
             if (!n) return Fail(c, "no active node at that path");
-            std::string have;
-            if (auto* in = n->GetComponent<UIInput>()) have = in->GetValue();
-            else if (auto* l = n->GetComponent<UILabel>()) have = l->GetText();
-            else return Fail(c, "the node has no label");
+            if (!n->GetComponent<UIInput>() && !n->GetComponent<UILabel>()) return Fail(c, "the node has no label");
+            std::string have = LabelText(c.args[0]);
             if (have != want && UILabel::StripMarkup(have) != want) return Fail(c, "the text is \"" + have + "\"");
             continue;
         }

@@ -11,6 +11,7 @@ class Node;
 // Headless automation: a text script, one command a line, run between frames. Commands:
 //   wait SECONDS | frames N | tap PATH | tap-at X Y | key back|left | type TEXT
 //   until-top CLASS [TIMEOUT] | expect-top CLASS | expect-text PATH TEXT | screenshot NAME | quit
+//   until-text PATH TEXT              waits until the label at PATH reads TEXT
 // and, for the story (reading presses the reader's advance key, a line at a time):
 //   read-to-choice [TIMEOUT]          reads on until a choice can be taken
 //   choose N [TIMEOUT]                touches the N-th option of the open choice (1 is the first)

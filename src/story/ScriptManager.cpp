@@ -83,10 +83,7 @@ void ScriptManager::Initialization() {
         if (ScriptManager* me = self.Get()) me->OnChangeTopLayer(top);
     });
     if (Node* cam = Engine::Get().FindWithTag(EnumName(kTAG::MainCamera))) m_Camera = Ref<Camera>(cam->GetComponent<Camera>());
-    m_ListOfDirectionSeq = LoadTableOrEmpty<DIRECTION_SEQ_DATA>("Scripts", "DIRECTION_SEQ");
-    m_ListOfEndingSeq = LoadTableOrEmpty<ENDING_SEQ_DATA>("Scripts", "ENDING_SEQ");
-    m_ListOfBadEnding = LoadTableOrEmpty<BAD_ENDING_DATA>("Scripts", "BAD_ENDING");
-    SetSelectData(LoadTableOrEmpty<SELECT_DATA>("Scripts", "SELECT"));
+    ReloadTables();
     OnBackgroundEvent<UIBackground>(Constants::kPREFAB_UI_BACKGROUND, false);
     OnCharacterEvent<UICharacter>(Constants::kPREFAB_UI_CHARACTER, true);
     OnCutScene<UICutScene>(Constants::kPREFAB_UI_CUT_SCENE, false);
@@ -110,6 +107,30 @@ void ScriptManager::Initialization() {
         me->DisposeObject();
         Engine::Get().Destroy(me->GetNode());
     };
+}
+
+void ScriptManager::ReloadTables() {
+    m_ListOfDirectionSeq = LoadTableOrEmpty<DIRECTION_SEQ_DATA>("Scripts", "DIRECTION_SEQ");
+    m_ListOfEndingSeq = LoadTableOrEmpty<ENDING_SEQ_DATA>("Scripts", "ENDING_SEQ");
+    m_ListOfBadEnding = LoadTableOrEmpty<BAD_ENDING_DATA>("Scripts", "BAD_ENDING");
+    SetSelectData(LoadTableOrEmpty<SELECT_DATA>("Scripts", "SELECT"));
+}
+
+bool ScriptManager::PlayPreview(int _index, int _line) {
+    const BASE_DIRECTION_SEQ_DATA* row = nullptr;
+    for (const auto& d : m_ListOfDirectionSeq)
+        if (d.INDEX == _index) row = &d;
+    for (const auto& e : m_ListOfEndingSeq)
+        if (e.INDEX == _index) row = &e;
+    if (!row) return false;
+    BASE_DIRECTION_SEQ_DATA copy = *row;
+    if (!PrepareData(copy)) {
+        ShowContentFault();
+        return true;
+    }
+    // A line past the first is a place to resume at, as a saved position is.
+    PlayGame(false, _line > 1 ? _line : 0);
+    return true;
 }
 
 void ScriptManager::SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings,

@@ -1,8 +1,11 @@
+#include "BotPlay.h"
 #include "ContentTree.h"
 #include "PackTree.h"
 #include "Routes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,16 @@ TEST(Routes, LinkedDirectionsHiddenEndingsAndRoundsWithoutEnding) {
     list = RoutesOf(tree, content);
     ASSERT_GE(list.routes.size(), 4u);
     EXPECT_EQ(list.routes[3].lines, (Lines{{1, 1}, {1, 2}, {1, 9}, {2, 1}, {2, 2}, {11, 1}, {11, 2}})) << pack::Routes::Format(content, list);
+
+    // A choice that leads on to a direction no table has: listed where it breaks, and the bot's
+    // script waits there for what the tables promise.
+    tree.Row("Scripts/SELECT.json", "SELECT_INDEX", 103)["DIR_INDEX"] = 77;
+    list = RoutesOf(tree, content);
+    auto dead = std::find_if(list.routes.begin(), list.routes.end(), [](const pack::Route& r) { return r.deadEnd == 77; });
+    ASSERT_NE(dead, list.routes.end()) << pack::Routes::Format(content, list);
+    EXPECT_EQ(dead->ending, 0);
+    EXPECT_NE(pack::Routes::Format(content, list).find("LEADS NOWHERE: direction 77"), std::string::npos);
+    EXPECT_NE(pack::BotPlay::Script(content, *dead).find("skip-line\nuntil-line 77 1 10\n"), std::string::npos);
 
     // No ending qualifies: the route is still listed, marked for the writer.
     tree.Rows("Scripts/ENDING_SEQ.json") = Json::array();

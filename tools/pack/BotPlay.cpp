@@ -1,7 +1,10 @@
 #include "BotPlay.h"
 
+#include "AssetRefs.h"
 #include "ContentPacker.h"
 #include "PreparedTree.h"
+#include "data/records/Constants.h"
+#include "StoryWalker.h"
 #include "engine/meta/Json.h"
 
 #include <fcntl.h>
@@ -9,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -67,86 +71,247 @@ std::string LastLineWith(const std::string& text, const std::string& what) {
     return found;
 }
 
-}  // namespace
 
-std::string BotPlay::Script(const ContentTree& tree, const Route& route) {
-    std::ostringstream s;
-    s << "# route " << route.number << "\n" << kStartUp;
-    bool named = false, pictureSeen = false;
-    size_t next = 0;  // next choice of the route
-    int lastDirection = 0;
-    std::set<int> linked;
-    for (const RouteChoice& c : route.choices)
-        for (const auto& r : tree.selects.rows)
-            if (r.data.SELECT_INDEX == c.selectIndex && r.data.DIR_INDEX) linked.insert(r.data.DIR_INDEX);
-    for (size_t i = 0; i < route.lines.size(); ++i) {
-        auto [direction, line] = route.lines[i];
-        if (direction != lastDirection && lastDirection != 0) {
-            // The episode before has ended: a linked direction plays on by itself, the next
-            // episode or the ending starts from the lobby.
-            s << "skip-line\n";
-            if (!linked.count(direction)) s << "until-top UILobby 60\ntap UILobby/Root/BtnPlay\n";
+// Writes one player's script, leg after leg, remembering what the player has done once for
+// ever (the name, the picture tutorial, the keys' mail, the side stories bought).
+class ScriptWriter {
+public:
+    explicit ScriptWriter(const ContentTree& tree) : m_Tree(tree) {}
+
+    std::string Write(const BotPlay::Plan& plan, std::vector<int>* legLines) {
+        m_Out << "# route";
+        for (const Route* r : plan.legs) m_Out << " " << r->number;
+        m_Out << "\n" << kStartUp;
+        for (size_t i = 0; i < plan.legs.size(); ++i) {
+            if (legLines) legLines->push_back(LineCount() + 1);
+            const Route& r = *plan.legs[i];
+            m_Out << "# route " << r.number << "\n";
+            if (r.sideStory) Side(r, plan.Keys(m_Tree));
+            else Main(r, i == 0);
         }
-        lastDirection = direction;
-        s << "until-line " << direction << " " << line << "\n";
-        const DIRECTION_SEQ_DATA* d = tree.Direction(direction);
-        const Episode* ep = d ? tree.EpisodeOf(*d) : nullptr;
-        if (!named && ep && ep->Text(line).find("{0}") != std::string::npos) {
-            s << "until-top UIInputNickName 5\nframes 10\ntap UIInputNickName/Root/Input\ntype 하나\nframes 2\n"
-                 "tap UIInputNickName/Root/BtnSubmit\n";
-            named = true;
+        return m_Out.str();
+    }
+
+private:
+    int LineCount() const {
+        std::string text = m_Out.str();
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    void Main(const Route& route, bool first) {
+        std::set<int> linked;
+        for (const RouteChoice& c : route.choices)
+            for (const auto& r : m_Tree.selects.rows)
+                if (r.data.SELECT_INDEX == c.selectIndex && r.data.DIR_INDEX) linked.insert(r.data.DIR_INDEX);
+        // Only a new player's first story starts by itself (after the caution screen).
+        if (!first) m_Out << "tap UILobby/Root/BtnPlay\n";
+        int lastDirection = 0;
+        for (auto [direction, line] : route.lines) {
+            if (direction != lastDirection && lastDirection != 0) {
+                // The episode before has ended: a linked direction plays on by itself, the next
+                // episode or the ending starts from the lobby.
+                m_Out << "skip-line\n";
+                if (!linked.count(direction)) m_Out << "until-top UILobby 60\ntap UILobby/Root/BtnPlay\n";
+                // A player with a happy and a normal ending behind her chooses the hidden one.
+                if (!route.earlier.empty() && direction == route.ending)
+                    m_Out << "until-top UIBasePopup 30\nframes 30\ntap UIBasePopup/Root/BtnConfirm\nframes 30\n"
+                             "tap UIEndingSelector/Root/True\n";
+            }
+            lastDirection = direction;
+            Line(route, direction, line);
         }
-        while (next < route.choices.size() && route.choices[next].direction == direction && route.choices[next].line == line) {
-            const RouteChoice& c = route.choices[next++];
-            if (c.picture && !pictureSeen) {
+        // What the tables promise comes next; the client shows whether it does.
+        if (route.deadEnd) m_Out << "skip-line\nuntil-line " << route.deadEnd << " 1 10\n";
+        // A bad ending asks whether to watch a video to go on; the record holds it by then.
+        if (route.badEnding) m_Out << "skip-line\nuntil-top UIBasePopup 10\nframes 60\n";
+        else m_Out << "skip-line\nuntil-top UILobby 120\nframes 30\n";
+    }
+
+    // From the lobby: the keys' mail claimed once, the story bought once, then played.
+    void Side(const Route& route, int keys) {
+        if (keys > 0 && !m_bKeysClaimed) {
+            m_Out << "tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\nframes 40\ntap UIMail/Root/BtnObtainAll\n"
+                     "until-top UIMailPopup 10\nframes 10\ntap UIMailPopup/Root/BtnConfirm\nframes 60\n"
+                     "tap UIMail/Header/BtnClose\nuntil-top UILobby 10\nframes 30\n";
+            m_bKeysClaimed = true;
+        }
+        int slot = 0;
+        for (const auto& r : m_Tree.directions.rows) {
+            if (r.data.INDEX == route.sideStory) break;
+            if (r.data.TYPE == kSideStory) ++slot;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d", slot);
+        m_Out << "tap UILobby/Root/Menu/BtnSideStory\nuntil-top UISideStory 10\nframes 20\ntap UISideStory/Root/ScrollView/Grid/" << name
+              << "/Thumbnail\nuntil-top UISideStoryPopup 10\nframes 20\n";
+        if (m_Bought.insert(route.sideStory).second)
+            m_Out << "tap UISideStoryPopup/Root/BtnBuy\nuntil-top UIBasePopup 10\ntap UIBasePopup/Root/YesNo/BtnYes\n"
+                     "until-top UISideStoryPopup 10\nframes 60\n";
+        m_Out << "tap UISideStoryPopup/Root/BtnPlay\n";
+        for (auto [direction, line] : route.lines) Line(route, direction, line);
+        m_Out << "skip-line\nuntil-top UILobby 120\nframes 30\n";
+    }
+
+    // Waits for the line, names the heroine the first time she is named, takes the choices it opens.
+    void Line(const Route& route, int direction, int line) {
+        m_Out << "until-line " << direction << " " << line << "\n";
+        const BASE_DIRECTION_SEQ_DATA* d = m_Tree.Direction(direction);
+        if (!d)
+            for (const auto& e : m_Tree.endings.rows)
+                if (e.data.INDEX == direction) d = &e.data;
+        const Episode* ep = d ? m_Tree.EpisodeOf(*d) : nullptr;
+        if (!m_bNamed && ep && ep->Text(line).find("{0}") != std::string::npos) {
+            m_Out << "until-top UIInputNickName 5\nframes 10\ntap UIInputNickName/Root/Input\ntype 하나\nframes 2\n"
+                     "tap UIInputNickName/Root/BtnSubmit\n";
+            m_bNamed = true;
+        }
+        for (const RouteChoice& c : route.choices) {
+            if (c.direction != direction || c.line != line) continue;
+            if (c.picture && !m_bPictureSeen) {
                 // The first picture choice gives its tutorial reward first.
-                s << "until-top UIBasePopup 10\ntap UIBasePopup/Root/BtnConfirm\n";
-                pictureSeen = true;
+                m_Out << "until-top UIBasePopup 10\ntap UIBasePopup/Root/BtnConfirm\n";
+                m_bPictureSeen = true;
             }
             if (c.timeOut) {
-                s << "read-to-choice\nwait 3\n";
+                m_Out << "read-to-choice\nwait 3\n";
                 continue;
             }
-            s << "choose " << c.option << "\n";
-            if (c.price) s << "frames 30\nchoose " << c.option << "\n";
-            if (c.advertisement) s << "wait " << kVideoSeconds + 1 << "\ntap AdVideo/Root/BtnClose\n";
+            m_Out << "choose " << c.option << "\n";
+            // A bought option stays bought for later rounds: the second touch only the first time.
+            if (c.price && m_Paid.insert(c.selectIndex).second) m_Out << "frames 30\nchoose " << c.option << "\n";
+            if (c.advertisement) m_Out << "wait " << kVideoSeconds + 1 << "\ntap AdVideo/Root/BtnClose\n";
         }
     }
-    // A bad ending asks whether to watch a video to go on; the record holds it by then.
-    if (route.badEnding) s << "skip-line\nuntil-top UIBasePopup 10\nframes 60\n";
-    else s << "skip-line\nuntil-top UILobby 120\nframes 30\n";
-    return s.str();
+
+    const ContentTree& m_Tree;
+    std::ostringstream m_Out;
+    bool m_bNamed = false, m_bPictureSeen = false, m_bKeysClaimed = false;
+    std::set<int> m_Bought, m_Paid;
+};
+
+// What a player holds after these legs, as the side stories' unlock conditions ask it.
+bool Unlocks(const ContentTree& tree, const std::vector<const Route*>& legs, int sideStory) {
+    const DIRECTION_SEQ_DATA* d = tree.Direction(sideStory);
+    // A player who ran into a bad ending stops at its question.
+    if (!d || legs.empty() || legs.back()->badEnding) return false;
+    for (const Route* r : legs) {
+        switch (d->NEED_TYPE) {
+            case 1:
+            case 2:
+            case 5:
+            case 6:
+            case 7:
+                if (std::count(r->directions.begin(), r->directions.end(), d->NEED_INDEX)) return true;
+                break;
+            case 3:
+                if (std::count(r->cutScenes.begin(), r->cutScenes.end(), d->NEED_INDEX)) return true;
+                break;
+            case 4:
+                for (const RouteChoice& c : r->choices)
+                    if (c.selectIndex == d->NEED_INDEX) return true;
+                break;
+            default: return false;
+        }
+    }
+    return false;
 }
 
-std::vector<const Route*> BotPlay::Cover(const RouteList& list) {
+std::set<std::string> Keys(const Route& r) {
+    std::set<std::string> k;
+    for (const RouteChoice& c : r.choices) k.insert("c" + std::to_string(c.selectIndex));
+    if (r.ending) k.insert("e" + std::to_string(r.ending));
+    if (r.badEnding) k.insert("b" + std::to_string(r.badEnding));
+    if (r.sideStory) k.insert("s" + std::to_string(r.sideStory));
+    for (auto [d, l] : r.lines) k.insert("l" + std::to_string(d) + ":" + std::to_string(l));
+    return k;
+}
+
+// The last story line the script waited for up to its line `upTo`: where the route broke.
+std::string StoryLineBefore(const std::string& script, int upTo) {
+    std::istringstream in(script);
+    std::string line, found;
+    for (int n = 1; std::getline(in, line) && n <= upTo; ++n)
+        if (line.rfind("until-line ", 0) == 0) found = line.substr(11);
+    auto space = found.find(' ');
+    if (space == std::string::npos) return {};
+    return "line " + found.substr(space + 1) + " of direction " + found.substr(0, space);
+}
+
+}  // namespace
+
+int BotPlay::Plan::Keys(const ContentTree& tree) const {
+    std::set<int> sides;
+    int keys = 0;
+    for (const Route* r : legs)
+        if (r->sideStory && sides.insert(r->sideStory).second)
+            if (const DIRECTION_SEQ_DATA* d = tree.Direction(r->sideStory)) keys += d->QTY;
+    return keys;
+}
+
+std::string BotPlay::Script(const ContentTree& tree, const Plan& plan) { return ScriptWriter(tree).Write(plan, nullptr); }
+
+std::vector<BotPlay::Plan> BotPlay::Cover(const ContentTree& tree, const RouteList& list) {
     std::set<std::string> left;
-    auto keys = [](const Route& r) {
-        std::set<std::string> k;
-        for (const RouteChoice& c : r.choices) k.insert("c" + std::to_string(c.selectIndex));
-        if (r.ending) k.insert("e" + std::to_string(r.ending));
-        if (r.badEnding) k.insert("b" + std::to_string(r.badEnding));
-        for (auto [d, l] : r.lines) k.insert("l" + std::to_string(d) + ":" + std::to_string(l));
-        return k;
-    };
     for (const Route& r : list.routes)
-        if (!r.sideStory && r.earlier.empty())
-            for (const auto& k : keys(r)) left.insert(k);
-    std::vector<const Route*> chosen;
-    while (!left.empty()) {
+        for (const auto& k : Keys(r)) left.insert(k);
+    auto gain = [&](const std::vector<const Route*>& legs) {
+        size_t g = 0;
+        std::set<std::string> seen;
+        for (const Route* r : legs)
+            for (const auto& k : Keys(*r)) g += left.count(k) && seen.insert(k).second;
+        return g;
+    };
+    auto take = [&](std::vector<const Route*> legs, std::vector<Plan>& plans) {
+        for (const Route* r : legs)
+            for (const auto& k : Keys(*r)) left.erase(k);
+        plans.push_back(Plan{std::move(legs)});
+    };
+    auto byNumber = [&](int n) { return n >= 1 && static_cast<size_t>(n) <= list.routes.size() ? &list.routes[n - 1] : nullptr; };
+    std::vector<Plan> plans;
+    // A hidden ending needs its earlier rounds in the same player's record.
+    for (const Route& r : list.routes) {
+        if (r.sideStory || r.earlier.empty()) continue;
+        std::vector<const Route*> legs;
+        for (int n : r.earlier)
+            if (const Route* e = byNumber(n)) legs.push_back(e);
+        legs.push_back(&r);
+        if (gain(legs)) take(std::move(legs), plans);
+    }
+    // Then the main routes, greedily, the one that shows the most not yet shown first.
+    while (true) {
         const Route* best = nullptr;
-        size_t gain = 0;
+        size_t most = 0;
         for (const Route& r : list.routes) {
             if (r.sideStory || !r.earlier.empty()) continue;
-            size_t g = 0;
-            for (const auto& k : keys(r)) g += left.count(k);
-            if (g > gain) best = &r, gain = g;
+            if (size_t g = gain({&r}); g > most) best = &r, most = g;
         }
         if (!best) break;
-        for (const auto& k : keys(*best)) left.erase(k);
-        chosen.push_back(best);
+        take({best}, plans);
     }
-    return chosen;
+    // Side stories after a route whose player has unlocked them; a route of its own when none does.
+    for (const Route& side : list.routes) {
+        if (!side.sideStory || !gain({&side})) continue;
+        Plan* host = nullptr;
+        for (Plan& p : plans)
+            if (Unlocks(tree, p.legs, side.sideStory)) {
+                host = &p;
+                break;
+            }
+        if (!host)
+            for (const Route& r : list.routes)
+                if (!r.sideStory && r.earlier.empty() && Unlocks(tree, {&r}, side.sideStory)) {
+                    take({&r}, plans);
+                    host = &plans.back();
+                    break;
+                }
+        if (!host) continue;  // no route unlocks it: reported as never played
+        host->legs.push_back(&side);
+        for (const auto& k : Keys(side)) left.erase(k);
+    }
+    return plans;
 }
+
+int BotPlay::DefaultJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 int BotPlay::Run(const Options& o, std::ostream& out) {
     Diagnostics diag;
@@ -174,50 +339,138 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
         out << "botplay: the content does not pack: " << error << "\n";
         return 1;
     }
-    std::vector<const Route*> routes = Cover(list);
-    std::vector<Result> results(routes.size());
+    std::vector<Plan> plans = Cover(tree, list);
+    const std::vector<AssetRef> assets = CollectAssetRefs(tree);
+    if (!o.only.empty()) {
+        std::vector<Plan> chosen;
+        for (int n : o.only) {
+            if (n < 1 || static_cast<size_t>(n) > list.routes.size()) {
+                out << "botplay: there is no route " << n << " (" << list.routes.size() << " routes)\n";
+                return 2;
+            }
+            auto holds = [n](const Plan& p) {
+                return std::any_of(p.legs.begin(), p.legs.end(), [n](const Route* r) { return r->number == n; });
+            };
+            if (std::any_of(chosen.begin(), chosen.end(), holds)) continue;
+            auto it = std::find_if(plans.begin(), plans.end(), holds);
+            if (it != plans.end()) {
+                chosen.push_back(*it);
+                continue;
+            }
+            Plan own;
+            for (int e : list.routes[n - 1].earlier) own.legs.push_back(&list.routes[e - 1]);
+            own.legs.push_back(&list.routes[n - 1]);
+            chosen.push_back(std::move(own));
+        }
+        plans = std::move(chosen);
+    }
+    // The longest plays first, so the last to finish is a short one.
+    std::vector<size_t> order(plans.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto seconds = [&](size_t i) {
+        double s = 0;
+        for (const Route* r : plans[i].legs) s += r->seconds;
+        return s;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return seconds(a) > seconds(b); });
+    std::vector<Result> results(plans.size());
     std::atomic<size_t> nextJob{0};
     auto worker = [&] {
-        for (size_t i; (i = nextJob++) < routes.size();) {
-            const Route& r = *routes[i];
+        for (size_t j; (j = nextJob++) < order.size();) {
+            const size_t i = order[j];
+            const Plan& plan = plans[i];
             Result& res = results[i];
-            res.route = r.number;
-            std::string dir = o.work + "/route-" + std::to_string(r.number);
+            res.route = plan.legs.back()->number;
+            std::string dir = o.work + "/plan-" + std::to_string(i + 1);
             fs::create_directories(dir + "/data");
             std::ofstream(dir + "/data/settings.json") << R"({"AD_SIMULATION":{"VIDEO_SECONDS":)" << kVideoSeconds << "}}";
-            std::ofstream(dir + "/script.txt") << Script(tree, r);
+            std::vector<int> legLines;
+            const std::string script = ScriptWriter(tree).Write(plan, &legLines);
+            std::ofstream(dir + "/script.txt") << script;
+            std::string db = "sqlite:" + dir + "/data/server/nightmark.db";
+            // The keys the side stories cost come as the game gives them: by mail.
+            if (int keys = plan.Keys(tree); keys > 0) {
+                fs::create_directories(dir + "/data/server");
+                if (Spawn({o.server, "admin", "--db", db, "send-mail", "--all", "--title", "botplay", "--reward",
+                           std::to_string(Constants::kITEM_KEY) + ":" + std::to_string(keys)},
+                          dir + "/mail.log") != 0) {
+                    res.why = "the keys' mail could not be sent: " + ReadAll(dir + "/mail.log");
+                    continue;
+                }
+            }
             int rc = Spawn({o.client, "--headless", "--data-dir", dir + "/data", "--content-root", o.work + "/content",
                             "--input-script", dir + "/script.txt", "--screenshot-dir", dir},
                            dir + "/client.log");
             if (rc != 0) {
                 std::string why = LastLineWith(ReadAll(dir + "/client.log"), "input script line");
                 res.why = why.empty() ? "the client exited with " + std::to_string(rc) : why;
+                // The leg whose part of the script holds the failed line.
+                if (size_t at = why.find("input script line "); at != std::string::npos) {
+                    int line = std::atoi(why.c_str() + at + 18);
+                    for (size_t l = 0; l < legLines.size(); ++l)
+                        if (line >= legLines[l]) res.route = plan.legs[l]->number;
+                    if (std::string story = StoryLineBefore(script, line); !story.empty()) res.why = "after " + story + ": " + why;
+                }
                 continue;
             }
+            // A picture the story names that no package holds shows as nothing: a failure here.
+            const std::string log = ReadAll(dir + "/client.log");
+            for (size_t at = log.find("missing picture "); at != std::string::npos && res.why.empty(); at = log.find("missing picture ", at + 1)) {
+                std::string asset = log.substr(at + 16, log.find(' ', at + 16) - at - 16);
+                for (const AssetRef& a : assets) {
+                    if (asset.size() < a.path.size() || asset.compare(asset.size() - a.path.size(), a.path.size(), a.path) != 0 || a.file.empty()) continue;
+                    const ScriptPos* pos = prepared->Find(a.file, a.line);
+                    res.why = "the picture " + a.path + " is in no package; it is asked for at " +
+                              (pos ? pos->file + ":" + std::to_string(pos->line) : a.file + ":" + std::to_string(a.line));
+                    // The route whose direction's file asks for it.
+                    for (const Route* r : plan.legs)
+                        for (int d : r->directions)
+                            if (const DIRECTION_SEQ_DATA* row = tree.Direction(d); row && a.file == "Scripts/" + row->DIRECTION_FILE + ".json")
+                                res.route = r->number;
+                    break;
+                }
+            }
+            if (!res.why.empty()) continue;
             Json account = Json::parse(ReadAll(dir + "/data/account.json"), nullptr, false);
             std::string uid = account.is_object() ? account.value("uid", "") : "";
-            if (uid.empty() || Spawn({o.server, "admin", "--db", "sqlite:" + dir + "/data/server/nightmark.db", "show-user", uid},
-                                     dir + "/record.json") != 0) {
+            if (uid.empty() || Spawn({o.server, "admin", "--db", db, "show-user", uid}, dir + "/record.json") != 0) {
                 res.why = "the server's record could not be read";
                 continue;
             }
             Json record = Json::parse(ReadAll(dir + "/record.json"), nullptr, false);
-            std::string text = record.dump();
-            if (r.ending) {
-                const Json& done = record["SYNTHESIS"]["COMPLETE_STORY"];
-                res.ok = done.is_object() && done.contains(std::to_string(r.ending));
-                if (!res.ok) res.why = "the server's record does not hold ending " + std::to_string(r.ending);
-            } else {
-                res.ok = text.find(std::to_string(r.badEnding)) != std::string::npos;
-                if (!res.ok) res.why = "the server's record does not hold bad ending " + std::to_string(r.badEnding);
+            auto completed = [&](int index) {
+                for (const char* member : {"SYNTHESIS", "ROUND"}) {
+                    const Json& done = record[member]["COMPLETE_STORY"];
+                    if (done.is_object() && done.contains(std::to_string(index))) return true;
+                }
+                return false;
+            };
+            const std::string text = record.dump();
+            res.ok = true;
+            for (const Route* r : plan.legs) {
+                bool held = r->ending ? completed(r->ending)
+                            : r->sideStory ? completed(r->sideStory)
+                            : r->badEnding && text.find(std::to_string(r->badEnding)) != std::string::npos;
+                if (held) continue;
+                res.ok = false;
+                res.route = r->number;
+                if (!r->ending && !r->sideStory && !r->badEnding) {
+                    res.why = "the route reaches no ending";
+                    break;
+                }
+                res.why = std::string("the server's record does not hold ") +
+                          (r->ending ? "ending " + std::to_string(r->ending)
+                                     : r->sideStory ? "side story " + std::to_string(r->sideStory) : "bad ending " + std::to_string(r->badEnding));
+                break;
             }
         }
     };
     std::vector<std::thread> pool;
-    for (int j = 0; j < std::max(1, o.jobs); ++j) pool.emplace_back(worker);
+    int jobs = o.jobs > 0 ? o.jobs : DefaultJobs();
+    for (int j = 0; j < std::min<int>(jobs, static_cast<int>(plans.size())); ++j) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
 
-    // Coverage of what the passed routes showed.
+    // Coverage of what the passed plans showed.
     std::set<std::pair<int, int>> allLines, shownLines;
     std::set<int> allChoices, taken, allEndings, endings, allBad, bad, allSide, side;
     for (const Route& r : list.routes) {
@@ -228,25 +481,30 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
         if (r.sideStory) allSide.insert(r.sideStory);
     }
     int failed = 0;
-    for (size_t i = 0; i < routes.size(); ++i) {
-        const Route& r = *routes[i];
+    size_t legs = 0;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        legs += plans[i].legs.size();
         if (!results[i].ok) {
             ++failed;
-            out << "route " << r.number << " FAILED: " << results[i].why << "\n";
+            out << "route " << results[i].route << " FAILED: " << results[i].why << "\n";
+            out << "  (script and log: " << o.work << "/plan-" << i + 1 << ")\n";
             continue;
         }
-        shownLines.insert(r.lines.begin(), r.lines.end());
-        for (const RouteChoice& c : r.choices) taken.insert(c.selectIndex);
-        if (r.ending) endings.insert(r.ending);
-        if (r.badEnding) bad.insert(r.badEnding);
+        for (const Route* r : plans[i].legs) {
+            shownLines.insert(r->lines.begin(), r->lines.end());
+            for (const RouteChoice& c : r->choices) taken.insert(c.selectIndex);
+            if (r->ending) endings.insert(r->ending);
+            if (r->badEnding) bad.insert(r->badEnding);
+            if (r->sideStory) side.insert(r->sideStory);
+        }
     }
     auto row = [&](const char* what, size_t have, size_t all) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "  %-22s %5zu / %-5zu %5.1f%%\n", what, have, all, all ? 100.0 * static_cast<double>(have) / static_cast<double>(all) : 100.0);
         out << buf;
     };
-    out << "botplay: " << routes.size() - failed << " of " << routes.size() << " route(s) played to their end (" << list.routes.size()
-        << " routes in all)\n";
+    out << "botplay: " << plans.size() - failed << " of " << plans.size() << " player(s) played their " << legs << " route(s) to the end ("
+        << list.routes.size() << " routes in all, " << std::min<int>(jobs, static_cast<int>(plans.size())) << " at a time)\n";
     row("lines shown", shownLines.size(), allLines.size());
     row("choices taken", taken.size(), allChoices.size());
     row("endings reached", endings.size(), allEndings.size());
@@ -265,7 +523,11 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
     never("reached", allEndings, endings, [](int e) { return "ending " + std::to_string(e); });
     never("reached", allBad, bad, [](int e) { return "bad ending " + std::to_string(e); });
     never("played", allSide, side, [](int e) { return "side story " + std::to_string(e); });
-    return failed || uncovered ? 1 : 0;
+    if (list.truncated) {
+        out << "  the story has more routes than " << RouteList::kMaxRoutes << "; not all were listed\n";
+        uncovered = true;
+    }
+    return failed || (uncovered && o.only.empty()) ? 1 : 0;
 }
 
 }  // namespace pack

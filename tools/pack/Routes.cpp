@@ -205,6 +205,7 @@ private:
         route.directions.push_back(d.INDEX);
         for (int l : p.lines) route.lines.emplace_back(d.INDEX, l);
         route.choices.insert(route.choices.end(), p.choices.begin(), p.choices.end());
+        route.cutScenes.insert(route.cutScenes.end(), p.cutScenes.begin(), p.cutScenes.end());
         route.seconds += p.seconds;
     }
 
@@ -262,7 +263,13 @@ private:
             Append(n.route, d, p);
             int bad = p.badIndex ? p.badIndex : badAfter;
             if (p.dirIndex) {
-                if (const DIRECTION_SEQ_DATA* linked = m_Tree.Direction(p.dirIndex)) Play(*linked, n, depth + 1, bad);
+                if (const DIRECTION_SEQ_DATA* linked = m_Tree.Direction(p.dirIndex)) {
+                    Play(*linked, n, depth + 1, bad);
+                } else {
+                    // Listed, so the writer (and the bot, which plays it) sees where it breaks.
+                    n.route.deadEnd = p.dirIndex;
+                    Emit(std::move(n.route));
+                }
                 continue;
             }
             if (bad) {
@@ -353,6 +360,8 @@ std::string Routes::Format(const ContentTree& tree, const RouteList& list) {
             for (const auto& e : tree.endings.rows)
                 if (e.data.INDEX == r.ending) type = e.data.TYPE;
             out << EndingKind(type) << " " << r.ending;
+        } else if (r.deadEnd) {
+            out << "LEADS NOWHERE: direction " << r.deadEnd << " is not in the tables";
         } else out << "NO ENDING";
         out << ", " << r.lines.size() << " lines, ~" << Duration(r.seconds);
         if (!r.earlier.empty()) {

@@ -29,9 +29,11 @@ struct Route {
     std::vector<int> directions;  // in play order, the ending's row last
     std::vector<RouteChoice> choices;
     std::vector<std::pair<int, int>> lines;  // (direction, line) in the order shown
+    std::vector<int> cutScenes;  // seen on the way (side stories can unlock by them)
     int ending = 0;     // ENDING_SEQ INDEX the round closes with
     int badEnding = 0;  // BAD_INDEX the route runs into
     int sideStory = 0;  // direction INDEX when this is a side story's route
+    int deadEnd = 0;    // the direction a choice leads on to that no table row has
     // Routes closing the ending types this one needs finished in earlier rounds (the ending
     // selector offers the hidden ending only then).
     std::vector<int> earlier;

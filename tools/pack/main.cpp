@@ -7,6 +7,9 @@
 //   routes SRC [--dot] [-o FILE]      list every route from the prologue to an ending or a bad
 //                                     ending (and through each side story); --dot marks them
 //                                     on the story graph
+//   botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR] [--route N]...
+//                                     play routes covering the story on the headless client;
+//                                     exit 1 when one fails or anything is never shown
 //   assets SRC [-o FILE]              list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
 //                                     content version V under OUT/AOS/V/; refused when a
@@ -39,7 +42,7 @@ int Usage() {
                  "       nightmark-pack compile SRC OUT\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
                  "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
-                 "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR]\n"
+                 "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR] [--route N]...\n"
                  "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
@@ -167,6 +170,11 @@ int RunBotPlay(const std::vector<std::string>& args) {
             std::string art;
             if (!value(art)) return Usage();
             o.art.push_back(art);
+        }
+        else if (args[i] == "--route") {
+            std::string n;
+            if (!value(n) || std::atoi(n.c_str()) < 1) return Usage();
+            o.only.push_back(std::atoi(n.c_str()));
         }
         else if (args[i] == "--jobs") {
             if (!value(jobs)) return Usage();
