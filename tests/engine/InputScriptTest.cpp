@@ -83,6 +83,7 @@ tap-at 200 -300
 until-top UITitle 2
 expect-top UITitle
 type 한밤
+until-text UIDemo/Root/Name 한밤
 expect-text UIDemo/Root/Name 한밤
 wait 0.5
 screenshot done
@@ -109,6 +110,7 @@ TEST_F(InputScriptTest, FailuresNameTheLine) {
         {"key home", "line 1: key takes back or left"},
         {"screenshot ../escape", "line 1: screenshot takes a plain file name"},
         {"tap-at 1", "line 1: tap-at takes X Y"},
+        {"until-text UIDemo/Root/Name", "line 1: until-text takes PATH TEXT"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.script), InputScript::Status::Failed) << c.script;

@@ -104,14 +104,15 @@ private:
             for (const auto& r : m_Tree.selects.rows)
                 if (r.data.SELECT_INDEX == c.selectIndex && r.data.DIR_INDEX) linked.insert(r.data.DIR_INDEX);
         // Only a new player's first story starts by itself (after the caution screen).
-        if (!first) m_Out << "tap UILobby/Root/BtnPlay\n";
+        // The lobby takes no touch in its first half second.
+        if (!first) m_Out << "frames 40\ntap UILobby/Root/BtnPlay\n";
         int lastDirection = 0;
         for (auto [direction, line] : route.lines) {
             if (direction != lastDirection && lastDirection != 0) {
                 // The episode before has ended: a linked direction plays on by itself, the next
                 // episode or the ending starts from the lobby.
                 m_Out << "skip-line\n";
-                if (!linked.count(direction)) m_Out << "until-top UILobby 60\ntap UILobby/Root/BtnPlay\n";
+                if (!linked.count(direction)) m_Out << "until-top UILobby 60\nframes 40\ntap UILobby/Root/BtnPlay\n";
                 // A player with a happy and a normal ending behind her chooses the hidden one.
                 if (!route.earlier.empty() && direction == route.ending)
                     m_Out << "until-top UIBasePopup 30\nframes 30\ntap UIBasePopup/Root/BtnConfirm\nframes 30\n"
@@ -123,12 +124,16 @@ private:
         // What the tables promise comes next; the client shows whether it does.
         if (route.deadEnd) m_Out << "skip-line\nuntil-line " << route.deadEnd << " 1 10\n";
         // A bad ending asks whether to watch a video to go on; the record holds it by then.
-        if (route.badEnding) m_Out << "skip-line\nuntil-top UIBasePopup 10\nframes 60\n";
+        // A bad ending shows its card first (it takes a touch once its prompt is up), then asks
+        // whether to watch a video to go on; the record holds it by then.
+        if (route.badEnding)
+            m_Out << "skip-line\nuntil-top UIBadEndCard 10\nframes 90\ntap UIBadEndCard/Dim\nuntil-top UIBasePopup 10\nframes 60\n";
         else m_Out << "skip-line\nuntil-top UILobby 120\nframes 30\n";
     }
 
     // From the lobby: the keys' mail claimed once, the story bought once, then played.
     void Side(const Route& route, int keys) {
+        m_Out << "frames 40\n";
         if (keys > 0 && !m_bKeysClaimed) {
             m_Out << "tap UILobby/Root/Menu/BtnMail\nuntil-top UIMail 10\nframes 40\ntap UIMail/Root/BtnObtainAll\n"
                      "until-top UIMailPopup 10\nframes 10\ntap UIMailPopup/Root/BtnConfirm\nframes 60\n"
@@ -178,7 +183,9 @@ private:
             }
             m_Out << "choose " << c.option << "\n";
             // A bought option stays bought for later rounds: the second touch only the first time.
-            if (c.price && m_Paid.insert(c.selectIndex).second) m_Out << "frames 30\nchoose " << c.option << "\n";
+            // The purchase is asked first; the bought option is touched again to take it.
+            if (c.price && m_Paid.insert(c.selectIndex).second)
+                m_Out << "until-top UIBasePopup 10\ntap UIBasePopup/Root/YesNo/BtnYes\nframes 30\nchoose " << c.option << "\n";
             if (c.advertisement) m_Out << "wait " << kVideoSeconds + 1 << "\ntap AdVideo/Root/BtnClose\n";
         }
     }
@@ -268,14 +275,31 @@ std::vector<BotPlay::Plan> BotPlay::Cover(const ContentTree& tree, const RouteLi
     };
     auto byNumber = [&](int n) { return n >= 1 && static_cast<size_t>(n) <= list.routes.size() ? &list.routes[n - 1] : nullptr; };
     std::vector<Plan> plans;
-    // A hidden ending needs its earlier rounds in the same player's record.
-    for (const Route& r : list.routes) {
-        if (r.sideStory || r.earlier.empty()) continue;
+    // A hidden ending needs its earlier rounds in the same player's record: such a player plays
+    // three rounds, so only for what no single round shows (the hidden ending's own lines).
+    std::set<std::string> single;
+    for (const Route& r : list.routes)
+        if (!r.sideStory && r.earlier.empty())
+            for (const auto& k : Keys(r)) single.insert(k);
+    auto chain = [&](const Route& r) {
         std::vector<const Route*> legs;
         for (int n : r.earlier)
             if (const Route* e = byNumber(n)) legs.push_back(e);
         legs.push_back(&r);
-        if (gain(legs)) take(std::move(legs), plans);
+        return legs;
+    };
+    while (true) {
+        const Route* best = nullptr;
+        size_t bestOwn = 0, bestAll = 0;
+        for (const Route& r : list.routes) {
+            if (r.sideStory || r.earlier.empty()) continue;
+            size_t own = 0;
+            for (const auto& k : Keys(r)) own += left.count(k) && !single.count(k);
+            size_t all = gain(chain(r));
+            if (own > bestOwn || (own == bestOwn && own && all > bestAll)) best = &r, bestOwn = own, bestAll = all;
+        }
+        if (!best) break;
+        take(chain(*best), plans);
     }
     // Then the main routes, greedily, the one that shows the most not yet shown first.
     while (true) {
@@ -291,12 +315,15 @@ std::vector<BotPlay::Plan> BotPlay::Cover(const ContentTree& tree, const RouteLi
     // Side stories after a route whose player has unlocked them; a route of its own when none does.
     for (const Route& side : list.routes) {
         if (!side.sideStory || !gain({&side})) continue;
+        // Of the players who have unlocked it, the one with the least to read.
         Plan* host = nullptr;
+        auto seconds = [](const Plan& p) {
+            double t = 0;
+            for (const Route* r : p.legs) t += r->seconds;
+            return t;
+        };
         for (Plan& p : plans)
-            if (Unlocks(tree, p.legs, side.sideStory)) {
-                host = &p;
-                break;
-            }
+            if (Unlocks(tree, p.legs, side.sideStory) && (!host || seconds(p) < seconds(*host))) host = &p;
         if (!host)
             for (const Route& r : list.routes)
                 if (!r.sideStory && r.earlier.empty() && Unlocks(tree, {&r}, side.sideStory)) {
