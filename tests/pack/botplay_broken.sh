@@ -16,17 +16,20 @@ sed -i "${line}s/\$/ next 9999/" "$file"
 dead=$("$pack" routes "$work/story" | sed -n 's/^route \([0-9]*\): LEADS NOWHERE.*/\1/p' | head -n 1)
 [ -n "$dead" ] || { echo "routes lists no route that leads nowhere"; exit 1; }
 
-# The prologue's first background is in no package.
-bg=$(grep -h -m1 '^@bg ' "$work"/story/Story/EP_00.story | cut -d' ' -f2)
-rm "$work/art/BG/$bg.png" || exit 1
-
-"$pack" botplay "$work/story" --art "$work/art" --client "$client" --server "$server" --work "$work/play" \
-    --route 1 --route "$dead" > "$work/out.txt" 2>&1
-rc=$?
-cat "$work/out.txt"
-[ $rc -eq 1 ] || { echo "botplay exited with $rc, not 1"; exit 1; }
-grep -q "^route $dead FAILED: after line [0-9]* of direction [0-9]*: input script line [0-9]* (until-line 9999 1" "$work/out.txt" ||
+play() {
+    "$pack" botplay "$1" --art "$2" --client "$client" --server "$server" --work "$work/play" --route "$3" > "$work/out.txt" 2>&1
+    rc=$?
+    cat "$work/out.txt"
+    [ $rc -eq 1 ] || { echo "botplay exited with $rc, not 1"; exit 1; }
+}
+play "$work/story" "$art" "$dead"
+grep -q "^route $dead FAILED: after line [0-9]* of direction [0-9]*: nightmark: input script line [0-9]* (until-line 9999 1" "$work/out.txt" ||
     { echo "the dead end is not named at its route and line"; exit 1; }
-grep -q "^route [0-9]* FAILED: the picture Textures/BG/$bg.png is in no package; it is asked for at Story/[A-Z0-9_]*.story:[0-9]*" "$work/out.txt" ||
+
+# The prologue's first background is in no package.
+bg=$(grep -h -m1 '^@bg ' "$gamedata"/Story/EP_00.story | cut -d' ' -f2)
+rm "$work/art/BG/$bg.png" || exit 1
+play "$gamedata" "$work/art" 1
+grep -q "^route 1 FAILED: the picture Textures/BG/$bg.png is in no package; line [0-9]* of direction [0-9]* asks for it at Story/EP_00.story:[0-9]*" "$work/out.txt" ||
     { echo "the missing picture is not named at its route and line"; exit 1; }
 rm -rf "$work"

@@ -233,15 +233,16 @@ std::set<std::string> Keys(const Route& r) {
     return k;
 }
 
-// The last story line the script waited for up to its line `upTo`: where the route broke.
-std::string StoryLineBefore(const std::string& script, int upTo) {
+// The last story line the script waited for before its line `failed`: where the route broke.
+std::string StoryLineBefore(const std::string& script, int failed) {
     std::istringstream in(script);
-    std::string line, found;
-    for (int n = 1; std::getline(in, line) && n <= upTo; ++n)
-        if (line.rfind("until-line ", 0) == 0) found = line.substr(11);
-    auto space = found.find(' ');
-    if (space == std::string::npos) return {};
-    return "line " + found.substr(space + 1) + " of direction " + found.substr(0, space);
+    std::string line, direction, number;
+    for (int n = 1; std::getline(in, line) && n < failed; ++n) {
+        std::istringstream words(line);
+        std::string verb, d, l;
+        if (words >> verb >> d >> l && verb == "until-line") direction = d, number = l;
+    }
+    return direction.empty() ? std::string() : "line " + number + " of direction " + direction;
 }
 
 }  // namespace
@@ -443,18 +444,39 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
             // A picture the story names that no package holds shows as nothing: a failure here.
             const std::string log = ReadAll(dir + "/client.log");
             for (size_t at = log.find("missing picture "); at != std::string::npos && res.why.empty(); at = log.find("missing picture ", at + 1)) {
-                std::string asset = log.substr(at + 16, log.find(' ', at + 16) - at - 16);
+                std::string asset = log.substr(at + 16, log.find(" in package ", at + 16) - at - 16);
+                auto endsWith = [&asset](const std::string& path) {
+                    return !path.empty() && asset.size() >= path.size() && asset.compare(asset.size() - path.size(), path.size(), path) == 0;
+                };
+                // The first line the player was shown that asks for it (a background or a cut scene).
+                for (const Route* r : plan.legs) {
+                    for (auto [d, l] : r->lines) {
+                        const BASE_DIRECTION_SEQ_DATA* row = tree.Direction(d);
+                        for (const auto& e : tree.endings.rows)
+                            if (!row && e.data.INDEX == d) row = &e.data;
+                        const Episode* ep = row ? tree.EpisodeOf(*row) : nullptr;
+                        auto line = ep ? ep->lines.find(l) : decltype(ep->lines.end()){};
+                        if (!ep || line == ep->lines.end()) continue;
+                        const EPISODE_DATA& data = line->second.data;
+                        std::string bg = data.BG.BG_IMG.empty() ? "" : "Textures/BG/" + data.BG.BG_IMG + ".png";
+                        std::string cut = data.CUT_SCENE.CUT_NAME > 0 ? "Textures/CutScene/" + std::to_string(data.CUT_SCENE.CUT_NAME) + ".png" : "";
+                        if (!endsWith(bg) && !endsWith(cut)) continue;
+                        const ScriptPos* pos = prepared->Find(ep->file, line->second.line);
+                        res.route = r->number;
+                        res.why = "the picture " + (endsWith(bg) ? bg : cut) + " is in no package; line " + std::to_string(l) + " of direction " +
+                                  std::to_string(d) + " asks for it at " +
+                                  (pos ? pos->file + ":" + std::to_string(pos->line) : ep->file + ":" + std::to_string(line->second.line));
+                        break;
+                    }
+                    if (!res.why.empty()) break;
+                }
+                // Any other picture the content names (a portrait, a choice's picture): told at its first row.
                 for (const AssetRef& a : assets) {
-                    if (asset.size() < a.path.size() || asset.compare(asset.size() - a.path.size(), a.path.size(), a.path) != 0 || a.file.empty()) continue;
+                    if (!res.why.empty()) break;
+                    if (!endsWith(a.path) || a.file.empty()) continue;
                     const ScriptPos* pos = prepared->Find(a.file, a.line);
                     res.why = "the picture " + a.path + " is in no package; it is asked for at " +
                               (pos ? pos->file + ":" + std::to_string(pos->line) : a.file + ":" + std::to_string(a.line));
-                    // The route whose direction's file asks for it.
-                    for (const Route* r : plan.legs)
-                        for (int d : r->directions)
-                            if (const DIRECTION_SEQ_DATA* row = tree.Direction(d); row && a.file == "Scripts/" + row->DIRECTION_FILE + ".json")
-                                res.route = r->number;
-                    break;
                 }
             }
             if (!res.why.empty()) continue;
