@@ -529,14 +529,16 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
         if (r.badEnding) allBad.insert(r.badEnding);
         if (r.sideStory) allSide.insert(r.sideStory);
     }
+    // Also kept in the work folder, for test.sh to show after the suite.
+    std::ostringstream report;
     int failed = 0;
     size_t legs = 0;
     for (size_t i = 0; i < plans.size(); ++i) {
         legs += plans[i].legs.size();
         if (!results[i].ok) {
             ++failed;
-            out << "route " << results[i].route << " FAILED: " << results[i].why << "\n";
-            out << "  (script and log: " << o.work << "/plan-" << i + 1 << ")\n";
+            report << "route " << results[i].route << " FAILED: " << results[i].why << "\n";
+            report << "  (script and log: " << o.work << "/plan-" << i + 1 << ")\n";
             continue;
         }
         for (const Route* r : plans[i].legs) {
@@ -550,9 +552,9 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
     auto row = [&](const char* what, size_t have, size_t all) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "  %-22s %5zu / %-5zu %5.1f%%\n", what, have, all, all ? 100.0 * static_cast<double>(have) / static_cast<double>(all) : 100.0);
-        out << buf;
+        report << buf;
     };
-    out << "botplay: " << plans.size() - failed << " of " << plans.size() << " player(s) played their " << legs << " route(s) to the end ("
+    report << "botplay: " << plans.size() - failed << " of " << plans.size() << " player(s) played their " << legs << " route(s) to the end ("
         << list.routes.size() << " routes in all, " << std::min<int>(jobs, static_cast<int>(plans.size())) << " at a time)\n";
     row("lines shown", shownLines.size(), allLines.size());
     row("choices taken", taken.size(), allChoices.size());
@@ -563,7 +565,7 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
     auto never = [&](const std::string& what, const auto& all, const auto& have, auto name) {
         for (const auto& x : all)
             if (!have.count(x)) {
-                out << "  never " << what << ": " << name(x) << "\n";
+                report << "  never " << what << ": " << name(x) << "\n";
                 uncovered = true;
             }
     };
@@ -573,9 +575,11 @@ int BotPlay::Run(const Options& o, std::ostream& out) {
     never("reached", allBad, bad, [](int e) { return "bad ending " + std::to_string(e); });
     never("played", allSide, side, [](int e) { return "side story " + std::to_string(e); });
     if (list.truncated) {
-        out << "  the story has more routes than " << RouteList::kMaxRoutes << "; not all were listed\n";
+        report << "  the story has more routes than " << RouteList::kMaxRoutes << "; not all were listed\n";
         uncovered = true;
     }
+    out << report.str();
+    std::ofstream(o.work + "/report.txt") << report.str();
     return failed || (uncovered && o.only.empty()) ? 1 : 0;
 }
 
