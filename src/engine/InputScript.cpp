@@ -128,7 +128,8 @@ bool InputScript::Parse(const std::string& text) {
         if (v == "until-top" && !(c.args.size() == 1 || (c.args.size() == 2 && ParseFloat(c.args[1], f) && f >= 0)))
             return bad("until-top takes CLASS [TIMEOUT]");
         if (v == "expect-top" && c.args.size() != 1) return bad("expect-top takes a class name");
-        if ((v == "expect-text" || v == "until-text") && c.args.empty()) return bad(v + " takes PATH TEXT");
+        if (v == "expect-text" && c.args.empty()) return bad("expect-text takes PATH TEXT");
+        if (v == "until-text" && c.args.size() < 2) return bad("until-text takes PATH TEXT");
         if (v == "screenshot" && !(c.args.size() == 1 && FileUtil::IsSafeRelativePath(c.args[0]) && c.args[0].find('/') == std::string::npos))
             return bad("screenshot takes a plain file name");
         if (v == "quit" && !c.args.empty()) return bad("quit takes nothing");
