@@ -27,3 +27,8 @@ fi
 trap '"$ROOT/scripts/test-services.sh" stop || true' EXIT
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+# The route bot's coverage of the sample story.
+if [ -f botplay/report.txt ]; then
+  echo "Route bot (nightmark-pack botplay gamedata):"
+  cat botplay/report.txt
+fi

@@ -2,6 +2,7 @@
 //   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
 //             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
 //             [--server URL] [--content-root D] [--settings F] [--log-timings]
+//             [--play DIRECTION[:LINE] [--story SRC] [--watch]]
 #include "app/CompositionRoot.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
@@ -14,6 +15,8 @@
 #include "engine/Preferences.h"
 #include "platform/PlatformServices.h"
 #include "platform/StandInSigner.h"
+#include "story/ScriptAutomation.h"
+#include "StoryPreview.h"
 #include "screens/Initialization.h"
 #include "engine/Random.h"
 #include "engine/audio/AudioDevice.h"
@@ -42,13 +45,16 @@ struct Options {
     float windowScale = 0;
     std::string dataDir, inputScript, screenshotDir, font, resources;
     std::string server, contentRoot, settings;
+    std::string play, story = NM_STORY_SOURCE;  // a writer's preview: where to start, the tree to read
+    bool watch = false;
 };
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "nightmark: %s\nusage: nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]\n"
                  "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n"
-                 "                 [--server URL] [--content-root D] [--settings F] [--log-timings]\n",
+                 "                 [--server URL] [--content-root D] [--settings F] [--log-timings]\n"
+                 "                 [--play DIRECTION[:LINE] [--story SRC] [--watch]]\n",
                  why);
     return 2;
 }
@@ -96,11 +102,18 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.contentRoot)) return false;
         } else if (a == "--settings") {
             if (!value(o.settings)) return false;
+        } else if (a == "--play") {
+            if (!value(o.play)) return false;
+        } else if (a == "--story") {
+            if (!value(o.story)) return false;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
+    if (o.watch && o.play.empty()) return error = "--watch goes with --play", false;
     return true;
 }
 
@@ -208,12 +221,21 @@ int main(int argc, char** argv) {
                                       return renderer.SaveScreenshot(FileUtil::Join(dir, name + ".png"));
                                   },
                                   [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }});
+    script.SetStoryHooks(ScriptAutomation::Hooks());
     bool hasScript = !o.inputScript.empty();
     if (hasScript && !script.LoadFile(o.inputScript)) {
         std::fprintf(stderr, "nightmark: %s\n", script.Error().c_str());
         return 2;
     }
-    CombinedInput input(o.headless ? nullptr : &windowInput, hasScript || o.headless ? &scripted : nullptr);
+    std::unique_ptr<StoryPreview> preview;
+    if (!o.play.empty()) {
+        auto place = StoryPreview::ParsePlace(o.play, error);
+        if (!place) return Usage(error.c_str());
+        place->source = o.story;
+        place->watch = o.watch;
+        preview = std::make_unique<StoryPreview>(*place, scripted);
+    }
+    CombinedInput input(o.headless ? nullptr : &windowInput, hasScript || o.headless || preview ? &scripted : nullptr);
     engine.SetInputSource(&input);
     if (!o.headless) CompositionRoot::InstallTextInput();
 
@@ -223,7 +245,7 @@ int main(int argc, char** argv) {
     std::string shownTop;  // for the timings: each new top layer is a phase
 
     long frame = 0;
-    long limit = o.frames.value_or(o.headless && !hasScript ? 600 : -1);
+    long limit = o.frames.value_or(o.headless && !hasScript && !preview ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     int rc = 0;
     while (!engine.QuitRequested()) {
@@ -239,6 +261,14 @@ int main(int argc, char** argv) {
             auto now = std::chrono::steady_clock::now();
             dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
+        }
+        if (preview) {
+            preview->Update();
+            if (preview->Failed()) {
+                std::fprintf(stderr, "nightmark: %s\n", preview->Error().c_str());
+                rc = 1;
+                break;
+            }
         }
         if (hasScript) {
             InputScript::Status s = script.Step(dt);

@@ -5,6 +5,7 @@
 #include "core/UtilManager.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Texture.h"
@@ -42,7 +43,11 @@ std::shared_ptr<Texture> ResourceManager::BundleTexture(const std::string& packa
     if (auto it = m_DicTexture.find(key); it != m_DicTexture.end())
         if (auto live = it->second.lock()) return live;
     auto bytes = BundleBytes(package, asset);
-    if (!bytes) return nullptr;
+    if (!bytes) {
+        // Told once a picture: the route bot and a writer's log find what the packages lack.
+        if (m_bBundle && m_MissingTextures.insert(key).second) Log::Warning("ResourceManager", "missing picture " + asset + " in package " + package);
+        return nullptr;
+    }
     // A picture let go a moment ago (a fade's overlay between two fades) is not decoded again,
     // as long as the package still holds the same bytes.
     const size_t hash = std::hash<std::string_view>{}(*bytes);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,7 @@ private:
     bool m_bBundle = false;
     // Decoded pictures and atlases stay shared while anything uses them.
     mutable std::map<std::string, std::weak_ptr<Texture>> m_DicTexture;
+    mutable std::set<std::string> m_MissingTextures;  // already reported
     mutable std::map<std::string, std::weak_ptr<AtlasData>> m_DicAtlas;
     // The last pictures decoded from packages, kept alive a while after their last user.
     struct RecentTexture {

@@ -18,6 +18,10 @@ UtilManager::BundleTextLoader& Loader() {
     static UtilManager::BundleTextLoader loader;
     return loader;
 }
+UtilManager::BundleTextLoader& Override() {
+    static UtilManager::BundleTextLoader loader;
+    return loader;
+}
 }  // namespace
 
 Node* UtilManager::FindObject(std::string_view tag) const { return Engine::Get().FindWithTag(tag); }
@@ -119,8 +123,11 @@ Animation::State* UtilManager::GetAnimationState(Animation* animation, int findI
 }
 
 std::optional<std::string> UtilManager::LoadBundleText(kBUNDLE bundle, const std::string& pathWithExtension) const {
+    if (Override())
+        if (auto text = Override()(bundle, pathWithExtension)) return text;
     if (!Loader()) return std::nullopt;
     return Loader()(bundle, pathWithExtension);
 }
 
 void UtilManager::SetBundleTextLoader(BundleTextLoader loader) { Loader() = std::move(loader); }
+void UtilManager::SetBundleTextOverride(BundleTextLoader loader) { Override() = std::move(loader); }

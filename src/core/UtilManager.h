@@ -73,4 +73,6 @@ public:
     // The resource loader installs how a text asset is read from a package.
     using BundleTextLoader = std::function<std::optional<std::string>(kBUNDLE, const std::string&)>;
     static void SetBundleTextLoader(BundleTextLoader loader);
+    // Asked before the packages (a writer's preview of story files on disk); nullopt falls through.
+    static void SetBundleTextOverride(BundleTextLoader loader);
 };

@@ -24,9 +24,34 @@ bool ParseFloat(const std::string& s, float& out) {
     }
 }
 
+bool ParseCount(const std::string& s, int min, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(s, &used);
+        return used == s.size() && out >= min;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsStoryVerb(const std::string& v) { return v == "read-to-choice" || v == "choose" || v == "until-line" || v == "skip-line"; }
+
+std::string Describe(const std::optional<InputScript::StoryPlace>& p) {
+    return p ? "line " + std::to_string(p->line) + " of direction " + std::to_string(p->direction) : std::string("no story playing");
+}
+
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The text of the label or text field at PATH; empty when there is none.
+std::string LabelText(const std::string& path) {
+    Node* n = InputScript::FindPath(path);
+    if (!n) return {};
+    if (auto* in = n->GetComponent<UIInput>()) return in->GetValue();
+    if (auto* l = n->GetComponent<UILabel>()) return l->GetText();
+    return {};
 }
 
 // Where a tap on a node lands: its collider's centre, else its widget's centre, else the node.
@@ -71,6 +96,8 @@ bool InputScript::LoadText(const std::string& text) { return Parse(text); }
 
 bool InputScript::Parse(const std::string& text) {
     m_Commands.clear();
+    m_OnTop.clear();
+    m_sAnsweredTop.clear();
     m_nNext = 0;
     std::istringstream in(text);
     std::string raw;
@@ -102,10 +129,19 @@ bool InputScript::Parse(const std::string& text) {
             return bad("until-top takes CLASS [TIMEOUT]");
         if (v == "expect-top" && c.args.size() != 1) return bad("expect-top takes a class name");
         if (v == "expect-text" && c.args.empty()) return bad("expect-text takes PATH TEXT");
+        if (v == "until-text" && c.args.size() < 2) return bad("until-text takes PATH TEXT");
         if (v == "screenshot" && !(c.args.size() == 1 && FileUtil::IsSafeRelativePath(c.args[0]) && c.args[0].find('/') == std::string::npos))
             return bad("screenshot takes a plain file name");
         if (v == "quit" && !c.args.empty()) return bad("quit takes nothing");
-        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text", "screenshot", "quit"};
+        int n = 0;
+        auto timeoutAt = [&](size_t i) { return c.args.size() == i || (c.args.size() == i + 1 && ParseFloat(c.args[i], f) && f >= 0); };
+        if ((v == "read-to-choice" || v == "skip-line") && !timeoutAt(0)) return bad(v + " takes [TIMEOUT]");
+        if (v == "choose" && !(c.args.size() >= 1 && ParseCount(c.args[0], 1, n) && timeoutAt(1))) return bad("choose takes N [TIMEOUT], N from 1");
+        if (v == "until-line" && !(c.args.size() >= 2 && ParseCount(c.args[0], 1, n) && ParseCount(c.args[1], 1, n) && timeoutAt(2)))
+            return bad("until-line takes DIRECTION LINE [TIMEOUT]");
+        if (v == "on-top" && c.args.size() != 2) return bad("on-top takes CLASS PATH");
+        static const char* known[] = {"wait", "frames", "tap", "tap-at", "key", "type", "until-top", "expect-top", "expect-text", "until-text",
+                                      "screenshot", "quit", "read-to-choice", "choose", "until-line", "skip-line", "on-top"};
         if (std::find(std::begin(known), std::end(known), v) == std::end(known)) return bad("unknown command '" + v + "'");
         m_Commands.push_back(std::move(c));
     }
@@ -133,13 +169,78 @@ InputScript::Status InputScript::Fail(const Command& c, const std::string& why) 
     return Status::Failed;
 }
 
+InputScript::Status InputScript::StepStory(const Command& c) {
+    const std::string& v = c.verb;
+    if (!m_Story.place || !m_Story.options) return Fail(c, "this client has no story to read");
+    std::optional<StoryPlace> place = m_Story.place();
+    std::vector<Node*> options = m_Story.options();
+    if (!m_bWaiting) {
+        m_bWaiting = true;
+        m_fWaited = 0;
+        m_StartPlace = place;
+        m_sStartTop = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
+        m_fSincePress = kPressInterval;
+    }
+    size_t timeoutArg = v == "choose" ? 1 : v == "until-line" ? 2 : 0;
+    float timeout = c.args.size() > timeoutArg ? std::stof(c.args[timeoutArg]) : kStoryTimeout;
+    auto done = [&] {
+        m_bWaiting = false;
+        ++m_nNext;
+        return Status::Done;
+    };
+    if (v == "read-to-choice" && !options.empty()) return done();
+    if (v == "choose" && !options.empty()) {
+        size_t n = static_cast<size_t>(std::stoi(c.args[0]));
+        if (n > options.size()) return Fail(c, "the choice at " + Describe(place) + " has " + std::to_string(options.size()) + " options");
+        m_Input.Tap(Engine::Get().WorldToScreen(TapPoint(options[n - 1])));
+        done();
+        return Status::Running;
+    }
+    if (v == "until-line") {
+        StoryPlace want{std::stoi(c.args[0]), std::stoi(c.args[1])};
+        if (place && *place == want) return done();
+        if (!options.empty()) return Fail(c, "a choice opened at " + Describe(place) + " first");
+    }
+    // A screen coming over the story (a bad ending's question, a report) also ends the line.
+    bool screenChanged = m_Hooks.topLayer && m_Hooks.topLayer() != m_sStartTop;
+    if (v == "skip-line" && (place != m_StartPlace || !options.empty() || screenChanged)) return done();
+    if (m_fWaited >= timeout) return Fail(c, "timed out at " + Describe(place));
+    // The reader's advance key: it finishes a line's typing, then moves to the next line. A
+    // choice on screen takes no advance, so only lines are read through.
+    // Pressed at a reader's pace: an entrance that jumps near its end on a press needs that
+    // moment to finish, or presses in a row hold it there.
+    if (place && options.empty() && m_fSincePress >= kPressInterval) {
+        m_Input.LeftArrow();
+        m_fSincePress = 0;
+    }
+    return Status::Running;
+}
+
 InputScript::Status InputScript::Step(float dt) {
     // Input already queued is fed to the coming frames first.
     if (!m_Input.Empty()) return Status::Running;
+    if (!m_OnTop.empty() && m_Hooks.topLayer) {
+        // Once each time the screen comes up: a tap that does not close it is not repeated.
+        std::string top = m_Hooks.topLayer();
+        if (top != m_sAnsweredTop) m_sAnsweredTop.clear();
+        for (const auto& [cls, path] : m_OnTop)
+            if (cls == top && m_sAnsweredTop.empty())
+                if (Node* n = FindPath(path)) {
+                    m_Input.Tap(Engine::Get().WorldToScreen(TapPoint(n)));
+                    m_sAnsweredTop = top;
+                    return Status::Running;
+                }
+    }
     while (m_nNext < m_Commands.size()) {
         const Command& c = m_Commands[m_nNext];
         const std::string& v = c.verb;
-        if (v == "wait" || v == "frames" || v == "until-top") {
+        if (IsStoryVerb(v)) {
+            if (m_bWaiting) m_fWaited += dt, m_fSincePress += dt;
+            Status s = StepStory(c);
+            if (s == Status::Done) continue;
+            return s;
+        }
+        if (v == "wait" || v == "frames" || v == "until-top" || v == "until-text") {
             if (!m_bWaiting) {
                 m_bWaiting = true;
                 m_fWaited = 0;
@@ -152,7 +253,12 @@ InputScript::Status InputScript::Step(float dt) {
             bool over = false;
             if (v == "wait") over = m_fWaited >= std::stof(c.args[0]) - 1e-4f;
             else if (v == "frames") over = m_nFramesLeft <= 0;
-            else {
+            else if (v == "until-text") {
+                std::string have = LabelText(c.args[0]);
+                if (have == Trim(c.rest.substr(c.args[0].size())) || UILabel::StripMarkup(have) == Trim(c.rest.substr(c.args[0].size()))) over = true;
+                else if (m_fWaited >= kDefaultTimeout && (!m_Hooks.realSeconds || m_Hooks.realSeconds() - m_dRealStart >= kDefaultTimeout))
+                    return Fail(c, "timed out; the text is \"" + have + "\"");
+            } else {
                 std::string top = m_Hooks.topLayer ? m_Hooks.topLayer() : std::string();
                 if (top == c.args[0] || (top.empty() && c.args[0] == "none")) over = true;
                 else if (float limit = c.args.size() > 1 ? std::stof(c.args[1]) : kDefaultTimeout;
@@ -197,10 +303,8 @@ InputScript::Status InputScript::Step(float dt) {
             std::string want = Trim(c.rest.substr(c.args[0].size()));
             Node* n = FindPath(c.args[0]);
             if (!n) return Fail(c, "no active node at that path");
-            std::string have;
-            if (auto* in = n->GetComponent<UIInput>()) have = in->GetValue();
-            else if (auto* l = n->GetComponent<UILabel>()) have = l->GetText();
-            else return Fail(c, "the node has no label");
+            if (!n->GetComponent<UIInput>() && !n->GetComponent<UILabel>()) return Fail(c, "the node has no label");
+            std::string have = LabelText(c.args[0]);
             if (have != want && UILabel::StripMarkup(have) != want) return Fail(c, "the text is \"" + have + "\"");
             continue;
         }
@@ -209,6 +313,10 @@ InputScript::Status InputScript::Step(float dt) {
             continue;
         }
         if (v == "quit") return Status::Quit;
+        if (v == "on-top") {
+            m_OnTop.emplace_back(c.args[0], c.args[1]);
+            continue;
+        }
     }
     return Status::Done;
 }

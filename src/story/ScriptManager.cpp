@@ -44,8 +44,7 @@ void ScriptManager::Initialization() {
         if (ScriptManager* me = self.Get()) me->OnChangeTopLayer(top);
     });
     if (Node* cam = Engine::Get().FindWithTag(EnumName(kTAG::MainCamera))) m_Camera = Ref<Camera>(cam->GetComponent<Camera>());
-    m_Tables.Load();
-    SetSelectData(StoryTables::LoadTable<SELECT_DATA>("Scripts", "SELECT").value_or(std::vector<SELECT_DATA>{}));
+    ReloadTables();
     OnBackgroundEvent<UIBackground>(Constants::kPREFAB_UI_BACKGROUND, false);
     OnCharacterEvent<UICharacter>(Constants::kPREFAB_UI_CHARACTER, true);
     OnCutScene<UICutScene>(Constants::kPREFAB_UI_CUT_SCENE, false);
@@ -67,6 +66,25 @@ void ScriptManager::DestroyDirector() {
     ScriptManager* me = Instance();
     me->DisposeObject();
     Engine::Get().Destroy(me->GetNode());
+}
+
+void ScriptManager::ReloadTables() {
+    m_Tables.Load();
+    SetSelectData(StoryTables::LoadTable<SELECT_DATA>("Scripts", "SELECT").value_or(std::vector<SELECT_DATA>{}));
+}
+
+bool ScriptManager::PlayPreview(int _index, int _line) {
+    const BASE_DIRECTION_SEQ_DATA* row = m_Tables.FindDirection(_index);
+    if (const ENDING_SEQ_DATA* ending = m_Tables.FindEndingRow(_index)) row = ending;
+    if (!row) return false;
+    BASE_DIRECTION_SEQ_DATA copy = *row;
+    if (!PrepareData(copy)) {
+        ShowContentFault();
+        return true;
+    }
+    // A line past the first is a place to resume at, as a saved position is.
+    PlayGame(false, _line > 1 ? _line : 0);
+    return true;
 }
 
 void ScriptManager::SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings,
@@ -318,6 +336,8 @@ bool ScriptManager::OnTouchIgnore() {
     if (m_bPause || IsCovered()) return true;
     if (m_Auto != kAUTO::None) return false;
     const InputFrame& in = Engine::Get().Input();
+    // The advance key is no touch: a button under a pointer left resting there must not swallow it.
+    if (!in.pointerDown) return false;
     if (Camera* cam = m_Camera.Get()) return cam->RaycastNode(in.pointerPosition) != nullptr;
     return BoxCollider::Raycast(Engine::Get().ScreenToWorld(in.pointerPosition)) != nullptr;
 }

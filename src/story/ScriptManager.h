@@ -71,6 +71,11 @@ public:
     bool PlaySideStory(int _index);
     bool EndingReplay(int _index);
     void PlayDirection(int _index);
+    // Plays the direction or ending `_index` from its line `_line` (a writer's preview); false
+    // when no table row has that index.
+    bool PlayPreview(int _index, int _line);
+    // Reads the direction, ending, bad-ending and choice tables from the Scripts package again.
+    void ReloadTables();
     void PlayGame(bool _linkStory, int _index);
 
     void AddSelect(int _index);

@@ -67,6 +67,8 @@ void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
         if (!slot) break;
         slot->UpdateUI(rows[i]);
         slot->SetTouchable(false);
+        // Stable paths for scripts and tests: UISelect/Root/Option1 is the top row.
+        slot->GetNode()->SetName("Option" + std::to_string(i + 1));
         slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_BOTTOM_POS + static_cast<float>(rows.size() - 1 - i) * kSELECT_CELL_SIZE, 0};
         m_ListOfSelect.push_back(slot);
     }

@@ -32,6 +32,7 @@
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/PushManager.h"
+#include "story/ScriptAutomation.h"
 #include "story/ScriptManager.h"
 #include "story/UIBaseSelectSlot.h"
 #include "story/UISelect.h"
@@ -118,6 +119,7 @@ protected:
     // Runs an input script to its end, a frame at a time, with real time for the server.
     void Play(const std::string& text) {
         InputScript script(input, {&TopName, [this](const std::string& name) { return Shot(name); }});
+        script.SetStoryHooks(ScriptAutomation::Hooks());
         ASSERT_TRUE(script.LoadText(text)) << script.Error();
         for (int frame = 0; frame < 200000; ++frame) {
             InputScript::Status s = script.Step(1 / 60.f);

@@ -889,7 +889,9 @@ protected:
     }
     std::map<std::string, std::string> Content() const override {
         namespace fs = std::filesystem;
-        const fs::path tree = fs::path(::testing::TempDir()) / "nm_writer_guide_tree";
+        // One tree per test: ctest runs this fixture's tests side by side.
+        const fs::path tree = fs::path(::testing::TempDir()) /
+                              ("nm_writer_guide_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(tree);
         fs::copy(NM_GAMEDATA_DIR, tree, fs::copy_options::recursive);
         std::ofstream(tree / "Story/EP_08.story", std::ios::binary) << GuideExample();

@@ -63,8 +63,8 @@ private:
         for (long long k = s.next;; ++k) {
             const EPISODE_DATA* l = m_Ep.Line(k);
             if (!l) return End(s);
+            // The player clears the escape here and plays the common line.
             if (l->SCRIPT_TYPE == 0) {
-                if (s.escape) return End(s);
                 s.escape = l->ESCAPE == 1;
                 return Play(std::move(s), *l);
             }

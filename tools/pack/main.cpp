@@ -4,6 +4,12 @@
 //                                     art trees, also look up every picture, sound and voice
 //   compile SRC OUT                   write SRC with its story scripts compiled to tables
 //   graph SRC [-o FILE]               write the story graph as Graphviz DOT
+//   routes SRC [--dot] [-o FILE]      list every route from the prologue to an ending or a bad
+//                                     ending (and through each side story); --dot marks them
+//                                     on the story graph
+//   botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR] [--route N]...
+//                                     play routes covering the story on the headless client;
+//                                     exit 1 when one fails or anything is never shown
 //   assets SRC [-o FILE]              list every picture, sound and voice the content needs
 //   build SRC... OUT --version V      write the packages, manifest and BundleData.json of
 //                                     content version V under OUT/AOS/V/; refused when a
@@ -11,14 +17,17 @@
 // Every SRC may be a tree of story scripts (a Story folder); it is compiled first.
 #include "AssetChecker.h"
 #include "AssetRefs.h"
+#include "BotPlay.h"
 #include "ContentChecker.h"
 #include "ContentPacker.h"
 #include "ContentTree.h"
 #include "PreparedTree.h"
+#include "Routes.h"
 #include "ScriptLint.h"
 #include "StoryGraph.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +41,8 @@ int Usage() {
     std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
                  "       nightmark-pack compile SRC OUT\n"
                  "       nightmark-pack graph SRC [-o FILE]\n"
+                 "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
+                 "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR] [--route N]...\n"
                  "       nightmark-pack assets SRC [-o FILE]\n"
                  "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
     return 2;
@@ -128,6 +139,54 @@ int RunGraph(const std::vector<std::string>& args) {
     if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
     std::string dot = pack::StoryGraph::Dot(tree);
     return WriteOutput(out, dot);
+}
+
+int RunRoutes(std::vector<std::string> args) {
+    bool dot = false;
+    std::erase_if(args, [&](const std::string& a) { return a == "--dot" && (dot = true); });
+    std::string src, out;
+    if (!SourceAndOutput(args, src, out)) return Usage();
+    pack::Diagnostics diag;
+    auto prepared = pack::PreparedTree::Prepare(src, diag);
+    if (!prepared) {
+        std::cerr << diag.Format(src);
+        return 1;
+    }
+    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
+    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
+    pack::RouteList routes = pack::Routes::List(tree);
+    return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
+}
+
+int RunBotPlay(const std::vector<std::string>& args) {
+    pack::BotPlay::Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto value = [&](std::string& v) { return i + 1 < args.size() ? (v = args[++i], true) : false; };
+        std::string jobs;
+        if (args[i] == "--client") { if (!value(o.client)) return Usage(); }
+        else if (args[i] == "--server") { if (!value(o.server)) return Usage(); }
+        else if (args[i] == "--work") { if (!value(o.work)) return Usage(); }
+        else if (args[i] == "--art") {
+            std::string art;
+            if (!value(art)) return Usage();
+            o.art.push_back(art);
+        }
+        else if (args[i] == "--route") {
+            std::string n;
+            if (!value(n) || std::atoi(n.c_str()) < 1) return Usage();
+            o.only.push_back(std::atoi(n.c_str()));
+        }
+        else if (args[i] == "--jobs") {
+            if (!value(jobs)) return Usage();
+            o.jobs = std::atoi(jobs.c_str());
+            if (o.jobs < 1 || o.jobs > 64) return Usage();
+        } else if (o.source.empty() && args[i].rfind("-", 0) != 0) o.source = args[i];
+        else return Usage();
+    }
+    if (o.source.empty() || o.client.empty()) return Usage();
+    if (o.server.empty()) o.server = (std::filesystem::path(o.client).parent_path() / "nightmark-server").string();
+    if (o.work.empty()) o.work = (std::filesystem::temp_directory_path() / "nightmark-botplay").string();
+    return pack::BotPlay::Run(o, std::cout);
 }
 
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
@@ -233,6 +292,8 @@ int main(int argc, char** argv) {
     if (command == "check") return RunCheck(args);
     if (command == "compile") return RunCompile(args);
     if (command == "graph") return RunGraph(args);
+    if (command == "routes") return RunRoutes(args);
+    if (command == "botplay") return RunBotPlay(args);
     if (command == "assets") return RunAssets(args);
     if (command == "build") return RunBuild(args);
     return Usage();
