@@ -166,6 +166,7 @@ struct SqlStorage::Write {
     UserWrite* side = nullptr;           // ledger rows and once-used identifiers beside it
     int64_t firstSeq = 0;
     State state = State::Queued;
+    std::condition_variable done;  // under m_GroupMutex
     std::string written;  // the new version
     ReplayKey replayed;
 };
@@ -271,14 +272,15 @@ void SqlStorage::CommitInGroup(Write& w) {
             CommitGroup(group);
             lock.lock();
             --m_Committing;
-            m_GroupDone.notify_all();
+            // Each waiter is woken alone: its own write, or the next group to lead.
+            if (!m_Queued.empty()) m_Queued.front()->done.notify_one();
             continue;
         }
-        m_GroupDone.wait(lock);
+        w.done.wait(lock);
     }
 }
 
-// Runs under no lock; the states are published under m_GroupMutex by the caller's return path.
+// Runs under no lock; the results are published under m_GroupMutex at the end.
 void SqlStorage::CommitGroup(std::vector<Write*>& group) {
     // The same order in every process, so two groups never wait on each other's rows.
     std::sort(group.begin(), group.end(), [](const Write* a, const Write* b) {
@@ -361,6 +363,7 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         group[i]->written = std::move(versions[i]);
         group[i]->replayed = std::move(replays[i]);
         group[i]->state = states[i];
+        group[i]->done.notify_one();
     }
 }
 

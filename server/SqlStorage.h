@@ -81,7 +81,6 @@ private:
     size_t m_MaxGroups = 1;  // groups committing at once, each on its own connection
 
     std::mutex m_GroupMutex;
-    std::condition_variable m_GroupDone;
     std::vector<Write*> m_Queued;
     size_t m_Committing = 0;
     CommitCounts m_Counts;
