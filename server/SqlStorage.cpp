@@ -101,7 +101,7 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
     }
     // A few groups commit at once, each waiting on its flush; the other connections stay free
     // for reads and the account service.
-    s->m_MaxGroups = std::max(1, connections / 4);
+    s->m_MaxGroups = std::max(1, connections / 2);
     return s;
 }
 
