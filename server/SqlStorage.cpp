@@ -289,8 +289,71 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
     std::vector<Write::State> states(group.size(), Write::State::Failed);
     std::vector<std::string> versions(group.size());
     std::vector<ReplayKey> replays(group.size());
+    std::vector<bool> joined(group.size(), false);
+    // Where each statement is a round trip, the group's plain record updates (a version to check,
+    // no once-used identifier) go as one statement per table, and their ledger rows as one more.
+    auto joinedWrites = [&](SqlConnection* c, size_t from, size_t to) {
+        std::vector<size_t> ledgered;
+        for (size_t first = from; first < to;) {
+            std::string_view table = group[first]->table;
+            std::vector<size_t> plain;
+            size_t end = first;
+            for (; end < to && group[end]->table == table; ++end)
+                if (group[end]->version && !(group[end]->side && !group[end]->side->once.empty())) plain.push_back(end);
+            first = end;
+            if (plain.size() < 2) continue;
+            const std::string t(table);
+            std::string sql = "UPDATE " + t + " AS t SET doc = v.doc, ver = t.ver + 1 FROM (VALUES ";
+            std::vector<std::string> params;
+            for (size_t k = 0; k < plain.size(); ++k) {
+                const Write& w = *group[plain[k]];
+                const size_t n = params.size();
+                sql += (k ? ", (" : "(") + ("$" + std::to_string(n + 1)) + ", $" + std::to_string(n + 2) + ", CAST($" +
+                       std::to_string(n + 3) + " AS BIGINT))";
+                params.push_back(*w.key);
+                params.push_back(w.text);
+                params.push_back(*w.version);
+            }
+            sql += ") AS v (uid, doc, ver) WHERE t.uid = v.uid AND t.ver = v.ver RETURNING t.uid, t.ver";
+            std::vector<SqlConnection::Row> rows;
+            if (!c->Exec(sql, params, &rows)) return false;
+            std::unordered_map<std::string, std::string> written;
+            for (auto& r : rows)
+                if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+            for (size_t i : plain) {
+                joined[i] = true;
+                auto it = written.find(*group[i]->key);
+                if (it == written.end()) {
+                    states[i] = Write::State::Conflict;
+                    continue;
+                }
+                states[i] = Write::State::Written;
+                versions[i] = it->second;
+                if (group[i]->side && !group[i]->side->ledger.empty()) ledgered.push_back(i);
+            }
+        }
+        if (ledgered.empty()) return true;
+        std::string sql = "INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ";
+        std::vector<std::string> params;
+        for (size_t i : ledgered) {
+            const Write& w = *group[i];
+            int64_t seq = w.firstSeq - 1;
+            for (const LedgerEntry& e : w.side->ledger) {
+                sql += params.empty() ? "(" : ", (";
+                for (int k = 1; k <= 8; ++k) sql += (k > 1 ? ", $" : "$") + std::to_string(params.size() + k);
+                sql += ")";
+                for (std::string v : {*w.key, std::to_string(++seq), std::to_string(w.side->time), std::to_string(e.item),
+                                      std::to_string(e.delta), std::to_string(e.balance), e.source, e.sourceId})
+                    params.push_back(std::move(v));
+            }
+        }
+        return c->Exec(sql, params);
+    };
     auto writes = [&](SqlConnection* c, size_t from, size_t to) {
+        std::fill(joined.begin(), joined.end(), false);
+        if (c->JoinsStatements() && to - from > 1 && !joinedWrites(c, from, to)) return false;
         for (size_t i = from; i < to; ++i) {
+            if (joined[i]) continue;
             Write& w = *group[i];
             const std::string t(w.table);
             const bool hasSide = w.side && (!w.side->ledger.empty() || !w.side->once.empty());

@@ -85,6 +85,7 @@ TEST_P(StorageTest, ConcurrentChangesEachKeepTheirRecordLedgerAndOnceUsedIdentif
     ASSERT_TRUE(storage) << error;
     constexpr int kACCOUNTS = 12, kCHANGES = 15;
     std::atomic<int> sharedWins{0}, sharedRefusals{0}, failures{0};
+    std::vector<char> won(kACCOUNTS, false);
     std::vector<std::thread> threads;
     for (int a = 0; a < kACCOUNTS; ++a) {
         threads.emplace_back([&, a] {
@@ -97,12 +98,16 @@ TEST_P(StorageTest, ConcurrentChangesEachKeepTheirRecordLedgerAndOnceUsedIdentif
                     int64_t balance = doc["ITEM"]["2000"].get<int64_t>() + i;
                     doc["ITEM"]["2000"] = balance;
                     write.ledger.push_back(LedgerEntry{2000, i, balance, "mail", std::to_string(i)});
-                    write.once.push_back(ReplayKey{"transaction", uid + "-" + std::to_string(i)});
+                    // Some changes with identifiers, some with ledger rows alone: groups mix both.
+                    if (i % 3 == 0) write.once.push_back(ReplayKey{"transaction", uid + "-" + std::to_string(i)});
                     if (i == 5) write.once.push_back(ReplayKey{"transaction", "shared"});
                     write.time = i;
                     return true;
                 }, &replayed);
-                if (r == Storage::WriteResult::Written && i == 5) ++sharedWins;
+                if (r == Storage::WriteResult::Written && i == 5) {
+                    ++sharedWins;
+                    won[a] = true;
+                }
                 else if (r == Storage::WriteResult::Replayed && replayed.id == "shared") ++sharedRefusals;
                 else if (r != Storage::WriteResult::Written) ++failures;
             }
@@ -116,8 +121,8 @@ TEST_P(StorageTest, ConcurrentChangesEachKeepTheirRecordLedgerAndOnceUsedIdentif
         const std::string uid = "acct" + std::to_string(a);
         Json doc = *storage->LoadUser(uid);
         auto ledger = *storage->Ledger(uid);
-        const bool won = *storage->WasUsed(ReplayKey{"transaction", uid + "-5"});
-        const int written = won ? kCHANGES : kCHANGES - 1;
+        EXPECT_TRUE(*storage->WasUsed(ReplayKey{"transaction", uid + "-3"})) << uid;
+        const int written = won[a] ? kCHANGES : kCHANGES - 1;
         EXPECT_EQ(doc["N"], written) << uid;
         ASSERT_EQ(ledger.size(), static_cast<size_t>(written)) << uid;
         int64_t sum = 0;
