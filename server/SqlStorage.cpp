@@ -407,32 +407,22 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         if (!ok) c->Rollback();
         return ok;
     };
-    int64_t transactions = 1;
     if (!run(0, group.size())) {
         // One bad write must not fail the others: each alone, in its own transaction.
         std::fill(states.begin(), states.end(), Write::State::Failed);
         if (group.size() > 1) {
-            transactions = 0;
             for (size_t i = 0; i < group.size(); ++i) {
-                ++transactions;
                 if (!run(i, i + 1)) states[i] = Write::State::Failed;
             }
         }
     }
     std::lock_guard lock(m_GroupMutex);
-    m_Counts.transactions += transactions;
     for (size_t i = 0; i < group.size(); ++i) {
-        if (states[i] == Write::State::Written) ++m_Counts.writes;
         group[i]->written = std::move(versions[i]);
         group[i]->replayed = std::move(replays[i]);
         group[i]->state = states[i];
         group[i]->done.notify_one();
     }
-}
-
-SqlStorage::CommitCounts SqlStorage::Commits() {
-    std::lock_guard lock(m_GroupMutex);
-    return m_Counts;
 }
 
 std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {

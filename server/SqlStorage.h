@@ -45,13 +45,6 @@ public:
     bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) override;
     std::optional<std::vector<std::pair<std::string, int64_t>>> Achievements(const std::string& uid) override;
 
-    // Record writes and the transactions they were committed in, since the start.
-    struct CommitCounts {
-        int64_t writes = 0;
-        int64_t transactions = 0;
-    };
-    CommitCounts Commits();
-
     static constexpr size_t kMAX_GROUP = 64;      // record writes in one transaction
     static constexpr size_t kCACHED_RECORDS = 4096;  // parsed records kept (about, spread over shards)
 
@@ -83,7 +76,6 @@ private:
     std::mutex m_GroupMutex;
     std::vector<Write*> m_Queued;
     size_t m_Committing = 0;
-    CommitCounts m_Counts;
 
     struct Shard {
         std::mutex mutex;
