@@ -14,6 +14,7 @@ public:
     bool Commit() override;
     void Rollback() override;
     std::string_view LockSuffix() const override { return " FOR UPDATE"; }
+    bool JoinsStatements() const override { return true; }
 
 private:
     explicit PostgresConnection(pg_conn* conn) : m_Conn(conn) {}

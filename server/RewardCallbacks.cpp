@@ -53,10 +53,9 @@ RewardCallbacks::Answer RewardCallbacks::Video(const std::string& text) {
     auto result = m_Storage.ChangeUser(
         uid, false,
         [&](Json& doc, Storage::UserWrite& write) {
-            if (!doc.is_object()) {
-                noRecord = true;
-                return false;
-            }
+            // Decided on each run: a run on a stale copy may be followed by one on the stored record.
+            noRecord = !doc.is_object();
+            if (noRecord) return false;
             doc[kVIDEO_VIEWS] = 1;  // views are not saved up: one pays the next step
             write.once.push_back({"video", network + ":" + transaction});
             write.time = m_NowMs();
@@ -91,10 +90,9 @@ RewardCallbacks::Answer RewardCallbacks::Credit(const std::string& text) {
     auto result = m_Storage.ChangeUser(
         uid, false,
         [&](Json& doc, Storage::UserWrite& write) {
-            if (!doc.is_object()) {
-                noRecord = true;
-                return false;
-            }
+            // Decided on each run: a run on a stale copy may be followed by one on the stored record.
+            noRecord = !doc.is_object();
+            if (noRecord) return false;
             Json& items = doc["ITEM"];
             if (!items.is_object()) items = Json::object();
             const std::string key = std::to_string(code);

@@ -19,6 +19,9 @@ public:
     // Appended to a SELECT that must lock its rows until the end of the transaction; empty
     // when the database has no row locks (then a transaction holds the whole database).
     virtual std::string_view LockSuffix() const = 0;
+    // Whether each statement costs a round trip to a database server, so that joining several
+    // into one statement is worth it.
+    virtual bool JoinsStatements() const { return false; }
     // What is wrong with the database's file, checked at start; empty when sound or when the
     // database checks itself.
     virtual std::string CheckIntegrity() { return {}; }

@@ -3,6 +3,9 @@
 #include "DocumentJson.h"
 #include "ServerLog.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 const char* kSCHEMA = R"(
 CREATE TABLE IF NOT EXISTS nm_users (uid TEXT PRIMARY KEY, doc TEXT NOT NULL, ver BIGINT NOT NULL DEFAULT 0);
@@ -82,9 +85,10 @@ std::optional<Json> ParseDoc(const std::optional<std::string>& text, std::string
 }
 }  // namespace
 
-std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int connections, std::string& error) {
+std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int connections, std::string& error, int readers) {
     std::unique_ptr<SqlStorage> s(new SqlStorage());
-    for (int i = 0; i < std::max(1, connections); ++i) {
+    connections = std::max(1, connections);
+    for (int i = 0; i < connections + std::max(0, readers); ++i) {
         auto c = connect(error);
         if (!c) return nullptr;
         if (i == 0) {
@@ -93,45 +97,42 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
                 return nullptr;
             }
         }
-        s->m_RowLocks = !c->LockSuffix().empty();
-        s->m_Idle.push_back(std::move(c));
+        (i < connections ? s->m_Writers : s->m_Readers).idle.push_back(std::move(c));
     }
+    // A few groups commit at once, each waiting on its flush; the other connections stay free
+    // for reads and the account service.
+    s->m_MaxGroups = std::max(1, connections / 2);
     return s;
-}
-
-std::unique_ptr<SqlConnection> SqlStorage::Acquire() {
-    std::unique_lock lock(m_Mutex);
-    m_Free.wait(lock, [&] { return !m_Idle.empty(); });
-    auto c = std::move(m_Idle.back());
-    m_Idle.pop_back();
-    return c;
-}
-
-void SqlStorage::Release(std::unique_ptr<SqlConnection> c) {
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Idle.push_back(std::move(c));
-    }
-    m_Free.notify_one();
 }
 
 // A borrowed connection, given back however the borrower leaves.
 class SqlStorage::Lease {
 public:
-    explicit Lease(SqlStorage& storage) : m_Storage(storage), m_Connection(storage.Acquire()) {}
-    ~Lease() { m_Storage.Release(std::move(m_Connection)); }
+    explicit Lease(Pool& pool) : m_Pool(pool) {
+        std::unique_lock lock(pool.mutex);
+        pool.free.wait(lock, [&] { return !pool.idle.empty(); });
+        m_Connection = std::move(pool.idle.back());
+        pool.idle.pop_back();
+    }
+    ~Lease() {
+        {
+            std::lock_guard lock(m_Pool.mutex);
+            m_Pool.idle.push_back(std::move(m_Connection));
+        }
+        m_Pool.free.notify_one();
+    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     SqlConnection* operator->() { return m_Connection.get(); }
     SqlConnection& operator*() { return *m_Connection; }
 
 private:
-    SqlStorage& m_Storage;
+    Pool& m_Pool;
     std::unique_ptr<SqlConnection> m_Connection;
 };
 
 bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
-    Lease c(*this);
+    Lease c(m_Writers);
     bool ok = c->Begin();
     if (ok) {
         try {
@@ -146,138 +147,316 @@ bool SqlStorage::Transaction(const std::function<bool(SqlConnection&)>& body) {
     return ok;
 }
 
-bool SqlStorage::UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn,
-                                const SideWrites& side) {
-    const std::string t(table);
-    return m_RowLocks ? UpdateDocumentLocked(t, key, create, fn, side) : UpdateDocumentVersioned(t, key, create, fn, side);
-}
+// A record as last read or written by this process. `lock` is the record's lock: held for a
+// whole change, its commit included.
+struct SqlStorage::Cached {
+    std::mutex lock;
+    bool loaded = false;
+    Json doc;
+    std::optional<std::string> version;  // none: there is no row
+};
 
-std::mutex& SqlStorage::AccountLock(const std::string& key) {
-    return m_AccountLocks[std::hash<std::string>{}(key) % m_AccountLocks.size()];
-}
+// One record write waiting for, or in, a group's transaction.
+struct SqlStorage::Write {
+    enum class State { Queued, Written, Conflict, Replayed, Failed };
+    std::string_view table;
+    const std::string* key = nullptr;
+    std::string text;
+    std::optional<std::string> version;  // the version the change was worked out on
+    UserWrite* side = nullptr;           // ledger rows and once-used identifiers beside it
+    int64_t firstSeq = 0;
+    State state = State::Queued;
+    std::condition_variable done;  // under m_GroupMutex
+    std::string written;  // the new version
+    ReplayKey replayed;
+};
 
-bool SqlStorage::UpdateDocumentLocked(const std::string& t, const std::string& key, bool create, const DocumentFn& fn,
-                                      const SideWrites& side) {
-    bool noWrite = false;
-    bool committed = Transaction([&](SqlConnection& c) {
-        if (create && !c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key}))
-            return false;
-        std::vector<SqlConnection::Row> rows;
-        if (!c.Exec("SELECT doc FROM " + t + " WHERE uid = $1" + std::string(c.LockSuffix()), {key}, &rows)) return false;
-        auto doc = ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::UpdateDocument");
-        if (!doc) return false;
-        if (!fn(*doc)) {
-            noWrite = true;  // nothing to write: roll back
-            return false;
+std::shared_ptr<SqlStorage::Cached> SqlStorage::CachedRecord(std::string_view table, const std::string& key) {
+    std::string name;
+    name.reserve(table.size() + 1 + key.size());
+    name.append(table).append(1, '\n').append(key);
+    Shard& shard = m_Shards[std::hash<std::string>{}(name) % m_Shards.size()];
+    std::lock_guard lock(shard.mutex);
+    auto [it, fresh] = shard.records.try_emplace(std::move(name));
+    if (!fresh) return it->second;
+    it->second = std::make_shared<Cached>();
+    auto record = it->second;
+    // Over its share, the shard forgets records nobody is changing now.
+    if (shard.records.size() > kCACHED_RECORDS / m_Shards.size()) {
+        for (auto other = shard.records.begin(); other != shard.records.end();) {
+            if (other->second != record && other->second.use_count() == 1) other = shard.records.erase(other);
+            else ++other;
+            if (shard.records.size() <= kCACHED_RECORDS / m_Shards.size() / 2) break;
         }
-        return c.Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET doc = excluded.doc, ver = " + t +
-                          ".ver + 1",
-                      {key, DumpDoc(*doc)}) &&
-               (!side || side(c));
-    });
-    return committed || noWrite;
+    }
+    return record;
 }
 
-bool SqlStorage::UpdateDocumentVersioned(const std::string& t, const std::string& key, bool create, const DocumentFn& fn,
-                                         const SideWrites& side) {
-    std::lock_guard account(AccountLock(key));
-    // Another process (the admin commands) may write between the read and the write; the
-    // version check then fails and the change is worked out again on the new document.
+bool SqlStorage::LoadCached(Cached& record, std::string_view table, const std::string& key) {
+    std::vector<SqlConnection::Row> rows;
+    {
+        Lease c(ReadPool());
+        if (!c->Exec("SELECT doc, ver FROM " + std::string(table) + " WHERE uid = $1", {key}, &rows)) return false;
+    }
+    const bool exists = !rows.empty() && rows[0][1];
+    auto doc = ParseDoc(exists ? rows[0][0] : std::nullopt, "SqlStorage::UpdateDocument");
+    if (!doc) return false;
+    record.doc = std::move(*doc);
+    record.version = exists ? rows[0][1] : std::nullopt;
+    record.loaded = true;
+    return true;
+}
+
+Storage::WriteResult SqlStorage::UpdateDocument(std::string_view table, const std::string& key, const DocumentFn& fn,
+                                                UserWrite* side, ReplayKey* replayed) {
+    auto record = CachedRecord(table, key);
+    std::lock_guard account(record->lock);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::vector<SqlConnection::Row> rows;
-        {
-            Lease c(*this);
-            bool ok = (!create || c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, 'null') ON CONFLICT (uid) DO NOTHING", {key})) &&
-                      c->Exec("SELECT doc, ver FROM " + t + " WHERE uid = $1", {key}, &rows);
-            if (!ok) return false;
-        }
-        bool exists = !rows.empty() && rows[0][1];
-        auto doc = ParseDoc(exists ? rows[0][0] : std::nullopt, "SqlStorage::UpdateDocument");
-        if (!doc) return false;
-        std::string text;
+        const bool fresh = !record->loaded;
+        if (fresh && !LoadCached(*record, table, key)) return WriteResult::Failed;
+        Write w;
         try {
-            if (!fn(*doc)) return true;
-            text = DumpDoc(*doc);
+            if (!fn(record->doc)) {
+                // `fn` may have changed the document before it gave up: read it again next time.
+                record->loaded = false;
+                if (fresh) return WriteResult::Unchanged;
+                // Decided on the kept copy: it stands only if nobody wrote since.
+                std::vector<SqlConnection::Row> rows;
+                Lease c(ReadPool());
+                if (!c->Exec("SELECT ver FROM " + std::string(table) + " WHERE uid = $1", {key}, &rows)) return WriteResult::Failed;
+                std::optional<std::string> now = rows.empty() ? std::nullopt : rows[0][0];
+                if (now == record->version) return WriteResult::Unchanged;
+                continue;
+            }
+            w.text = DumpDoc(record->doc);
         } catch (const std::exception& e) {
             ServerLog::Error("SqlStorage::UpdateDocument", e.what());
-            return false;
+            record->loaded = false;
+            return WriteResult::Failed;
         }
-        std::vector<SqlConnection::Row> written;
-        Lease c(*this);
-        bool ok = c->Begin();
-        if (ok && exists)
-            ok = c->Exec("UPDATE " + t + " SET doc = $2, ver = ver + 1 WHERE uid = $1 AND ver = $3 RETURNING ver",
-                         {key, text, *rows[0][1]}, &written);
-        else if (ok)
-            ok = c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO NOTHING RETURNING ver", {key, text},
-                         &written);
-        if (ok && !written.empty() && side) ok = side(*c);
-        if (ok && !written.empty()) ok = c->Commit();
-        if (!ok || written.empty()) c->Rollback();
-        if (!ok) return false;
-        if (!written.empty()) return true;
+        w.table = table;
+        w.key = &key;
+        w.version = record->version;
+        w.side = side;
+        if (side && !side->ledger.empty()) {
+            w.firstSeq = record->doc.value(kLEDGER_SEQ, int64_t{0}) - static_cast<int64_t>(side->ledger.size()) + 1;
+        }
+        CommitInGroup(w);
+        if (w.state == Write::State::Written) {
+            record->version = w.written;
+            return WriteResult::Written;
+        }
+        record->loaded = false;
+        if (w.state == Write::State::Replayed) {
+            if (replayed) *replayed = w.replayed;
+            return WriteResult::Replayed;
+        }
+        if (w.state == Write::State::Failed) return WriteResult::Failed;
+        // Conflict: another process wrote first; work the change out again on what it wrote.
     }
     ServerLog::Error("SqlStorage::UpdateDocument", "the document kept changing under the update");
-    return false;
+    return WriteResult::Failed;
+}
+
+void SqlStorage::CommitInGroup(Write& w) {
+    std::unique_lock lock(m_GroupMutex);
+    m_Queued.push_back(&w);
+    while (w.state == Write::State::Queued) {
+        if (m_Committing < m_MaxGroups && !m_Queued.empty()) {
+            // Whoever finds a free slot commits everything queued so far, its own write or not.
+            const size_t n = std::min(m_Queued.size(), kMAX_GROUP);
+            std::vector<Write*> group(m_Queued.begin(), m_Queued.begin() + static_cast<long>(n));
+            m_Queued.erase(m_Queued.begin(), m_Queued.begin() + static_cast<long>(n));
+            ++m_Committing;
+            lock.unlock();
+            CommitGroup(group);
+            lock.lock();
+            --m_Committing;
+            // Each waiter is woken alone: its own write, or the next group to lead.
+            if (!m_Queued.empty()) m_Queued.front()->done.notify_one();
+            continue;
+        }
+        w.done.wait(lock);
+    }
+}
+
+// Runs under no lock; the results are published under m_GroupMutex at the end.
+void SqlStorage::CommitGroup(std::vector<Write*>& group) {
+    // The same order in every process, so two groups never wait on each other's rows.
+    std::sort(group.begin(), group.end(), [](const Write* a, const Write* b) {
+        return std::tie(a->table, *a->key) < std::tie(b->table, *b->key);
+    });
+    std::vector<Write::State> states(group.size(), Write::State::Failed);
+    std::vector<std::string> versions(group.size());
+    std::vector<ReplayKey> replays(group.size());
+    std::vector<bool> joined(group.size(), false);
+    // Where each statement is a round trip, the group's plain record updates (a version to check,
+    // no once-used identifier) go as one statement per table, and their ledger rows as one more.
+    auto joinedWrites = [&](SqlConnection* c, size_t from, size_t to) {
+        std::vector<size_t> ledgered;
+        for (size_t first = from; first < to;) {
+            std::string_view table = group[first]->table;
+            std::vector<size_t> plain;
+            size_t end = first;
+            for (; end < to && group[end]->table == table; ++end)
+                if (group[end]->version && !(group[end]->side && !group[end]->side->once.empty())) plain.push_back(end);
+            first = end;
+            if (plain.size() < 2) continue;
+            const std::string t(table);
+            std::string sql = "UPDATE " + t + " AS t SET doc = v.doc, ver = t.ver + 1 FROM (VALUES ";
+            std::vector<std::string> params;
+            for (size_t k = 0; k < plain.size(); ++k) {
+                const Write& w = *group[plain[k]];
+                const size_t n = params.size();
+                sql += (k ? ", (" : "(") + ("$" + std::to_string(n + 1)) + ", $" + std::to_string(n + 2) + ", CAST($" +
+                       std::to_string(n + 3) + " AS BIGINT))";
+                params.push_back(*w.key);
+                params.push_back(w.text);
+                params.push_back(*w.version);
+            }
+            sql += ") AS v (uid, doc, ver) WHERE t.uid = v.uid AND t.ver = v.ver RETURNING t.uid, t.ver";
+            std::vector<SqlConnection::Row> rows;
+            if (!c->Exec(sql, params, &rows)) return false;
+            std::unordered_map<std::string, std::string> written;
+            for (auto& r : rows)
+                if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+            for (size_t i : plain) {
+                joined[i] = true;
+                auto it = written.find(*group[i]->key);
+                if (it == written.end()) {
+                    states[i] = Write::State::Conflict;
+                    continue;
+                }
+                states[i] = Write::State::Written;
+                versions[i] = it->second;
+                if (group[i]->side && !group[i]->side->ledger.empty()) ledgered.push_back(i);
+            }
+        }
+        if (ledgered.empty()) return true;
+        std::string sql = "INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ";
+        std::vector<std::string> params;
+        for (size_t i : ledgered) {
+            const Write& w = *group[i];
+            int64_t seq = w.firstSeq - 1;
+            for (const LedgerEntry& e : w.side->ledger) {
+                sql += params.empty() ? "(" : ", (";
+                for (int k = 1; k <= 8; ++k) sql += (k > 1 ? ", $" : "$") + std::to_string(params.size() + k);
+                sql += ")";
+                for (std::string v : {*w.key, std::to_string(++seq), std::to_string(w.side->time), std::to_string(e.item),
+                                      std::to_string(e.delta), std::to_string(e.balance), e.source, e.sourceId})
+                    params.push_back(std::move(v));
+            }
+        }
+        return c->Exec(sql, params);
+    };
+    auto writes = [&](SqlConnection* c, size_t from, size_t to) {
+        std::fill(joined.begin(), joined.end(), false);
+        if (c->JoinsStatements() && to - from > 1 && !joinedWrites(c, from, to)) return false;
+        for (size_t i = from; i < to; ++i) {
+            if (joined[i]) continue;
+            Write& w = *group[i];
+            const std::string t(w.table);
+            const bool hasSide = w.side && (!w.side->ledger.empty() || !w.side->once.empty());
+            // A write refused beside the record (a replayed identifier) takes back only its own
+            // rows. Any other failure is an error, which fails the group and is handled below.
+            const bool savepoint = w.side && !w.side->once.empty();
+            if (savepoint && !c->Script("SAVEPOINT nm_write")) return false;
+            std::vector<SqlConnection::Row> rows;
+            bool ok = w.version ? c->Exec("UPDATE " + t + " SET doc = $2, ver = ver + 1 WHERE uid = $1 AND ver = $3 RETURNING ver",
+                                          {*w.key, w.text, *w.version}, &rows)
+                                : c->Exec("INSERT INTO " + t + " (uid, doc) VALUES ($1, $2) ON CONFLICT (uid) DO NOTHING RETURNING ver",
+                                          {*w.key, w.text}, &rows);
+            if (!ok) return false;
+            if (rows.empty() || !rows[0][0]) {
+                states[i] = Write::State::Conflict;
+                if (savepoint && !c->Script("RELEASE SAVEPOINT nm_write")) return false;
+                continue;
+            }
+            versions[i] = *rows[0][0];
+            states[i] = Write::State::Written;
+            if (!hasSide) continue;
+            const std::string time = std::to_string(w.side->time);
+            for (const ReplayKey& k : w.side->once) {
+                rows.clear();
+                if (!c->Exec("INSERT INTO nm_replay (kind, id, uid, at) VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id",
+                             {k.kind, k.id, *w.key, time}, &rows))
+                    return false;
+                if (rows.empty()) {
+                    states[i] = Write::State::Replayed;
+                    replays[i] = k;
+                    break;
+                }
+            }
+            if (states[i] == Write::State::Replayed) {
+                if (!c->Script("ROLLBACK TO SAVEPOINT nm_write") || !c->Script("RELEASE SAVEPOINT nm_write")) return false;
+                continue;
+            }
+            int64_t seq = w.firstSeq - 1;
+            for (const LedgerEntry& e : w.side->ledger)
+                if (!c->Exec("INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                             {*w.key, std::to_string(++seq), time, std::to_string(e.item), std::to_string(e.delta),
+                              std::to_string(e.balance), e.source, e.sourceId}))
+                    return false;
+            if (savepoint && !c->Script("RELEASE SAVEPOINT nm_write")) return false;
+        }
+        return true;
+    };
+    auto run = [&](size_t from, size_t to) {
+        Lease c(m_Writers);
+        bool ok = c->Begin() && writes(&*c, from, to) && c->Commit();
+        if (!ok) c->Rollback();
+        return ok;
+    };
+    if (!run(0, group.size())) {
+        // One bad write must not fail the others: each alone, in its own transaction.
+        std::fill(states.begin(), states.end(), Write::State::Failed);
+        if (group.size() > 1) {
+            for (size_t i = 0; i < group.size(); ++i) {
+                if (!run(i, i + 1)) states[i] = Write::State::Failed;
+            }
+        }
+    }
+    std::lock_guard lock(m_GroupMutex);
+    for (size_t i = 0; i < group.size(); ++i) {
+        group[i]->written = std::move(versions[i]);
+        group[i]->replayed = std::move(replays[i]);
+        group[i]->state = states[i];
+        group[i]->done.notify_one();
+    }
 }
 
 std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT doc FROM " + std::string(table) + " WHERE uid = $1", {key}, &rows);
     if (!ok) return std::nullopt;
     return ParseDoc(rows.empty() ? std::nullopt : rows[0][0], "SqlStorage::LoadDocument");
 }
 
-bool SqlStorage::UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) {
-    return UpdateDocument("nm_users", uid, create, fn);
+bool SqlStorage::UpdateUser(const std::string& uid, bool, const DocumentFn& fn) {
+    auto r = UpdateDocument("nm_users", uid, fn);
+    return r == WriteResult::Written || r == WriteResult::Unchanged;
 }
 std::optional<Json> SqlStorage::LoadUser(const std::string& uid) { return LoadDocument("nm_users", uid); }
 
-Storage::WriteResult SqlStorage::ChangeUser(const std::string& uid, bool create, const ChangeFn& fn, ReplayKey* replayed) {
+Storage::WriteResult SqlStorage::ChangeUser(const std::string& uid, bool, const ChangeFn& fn, ReplayKey* replayed) {
     UserWrite write;
-    bool changed = false, wasReplayed = false;
-    int64_t firstSeq = 0;
-    bool ok = UpdateDocument(
-        "nm_users", uid, create,
+    return UpdateDocument(
+        "nm_users", uid,
         [&](Json& doc) {
             write = UserWrite{};
-            changed = fn(doc, write);
+            if (!fn(doc, write)) return false;
             // The ledger's numbers are counted in the document, which is written under the
-            // account's lock in the same transaction as the rows.
-            if (changed && !write.ledger.empty()) {
-                firstSeq = doc.value(kLEDGER_SEQ, int64_t{0}) + 1;
-                doc[kLEDGER_SEQ] = firstSeq + static_cast<int64_t>(write.ledger.size()) - 1;
-            }
-            return changed;
-        },
-        [&](SqlConnection& c) {
-            for (const ReplayKey& k : write.once) {
-                std::vector<SqlConnection::Row> rows;
-                if (!c.Exec("INSERT INTO nm_replay (kind, id, uid, at) VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id",
-                            {k.kind, k.id, uid, std::to_string(write.time)}, &rows))
-                    return false;
-                if (rows.empty()) {
-                    wasReplayed = true;
-                    if (replayed) *replayed = k;
-                    return false;
-                }
-            }
-            int64_t seq = firstSeq - 1;
-            for (const LedgerEntry& e : write.ledger)
-                if (!c.Exec("INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                            {uid, std::to_string(++seq), std::to_string(write.time), std::to_string(e.item), std::to_string(e.delta),
-                             std::to_string(e.balance), e.source, e.sourceId}))
-                    return false;
+            // record's version check in the same transaction as the rows.
+            if (!write.ledger.empty())
+                doc[kLEDGER_SEQ] = doc.value(kLEDGER_SEQ, int64_t{0}) + static_cast<int64_t>(write.ledger.size());
             return true;
-        });
-    if (wasReplayed) return WriteResult::Replayed;
-    if (!ok) return WriteResult::Failed;
-    return changed ? WriteResult::Written : WriteResult::Unchanged;
+        },
+        &write, replayed);
 }
 
 std::optional<std::vector<Storage::LedgerRow>> SqlStorage::Ledger(const std::string& uid) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     if (!c->Exec("SELECT seq, at, item, delta, balance, source, source_id FROM nm_ledger WHERE uid = $1 ORDER BY seq", {uid}, &rows))
         return std::nullopt;
@@ -291,12 +470,15 @@ std::optional<std::vector<Storage::LedgerRow>> SqlStorage::Ledger(const std::str
 }
 
 std::optional<bool> SqlStorage::WasUsed(const ReplayKey& key) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     if (!c->Exec("SELECT uid FROM nm_replay WHERE kind = $1 AND id = $2", {key.kind, key.id}, &rows)) return std::nullopt;
     return !rows.empty();
 }
-bool SqlStorage::UpdateServerRecord(const DocumentFn& fn) { return UpdateDocument("nm_server", kSERVER_KEY, true, fn); }
+bool SqlStorage::UpdateServerRecord(const DocumentFn& fn) {
+    auto r = UpdateDocument("nm_server", kSERVER_KEY, fn);
+    return r == WriteResult::Written || r == WriteResult::Unchanged;
+}
 std::optional<Json> SqlStorage::LoadServerRecord() { return LoadDocument("nm_server", kSERVER_KEY); }
 
 bool SqlStorage::CreateAccount(const std::string& uid, int64_t now) {
@@ -352,7 +534,7 @@ Storage::LinkResult SqlStorage::LinkIdentity(const std::string& uid, const std::
 }
 
 std::optional<std::vector<std::string>> SqlStorage::Providers(const std::string& uid) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT DISTINCT provider FROM nm_identities WHERE uid = $1 ORDER BY provider", {uid}, &rows);
     if (!ok) return std::nullopt;
@@ -447,7 +629,7 @@ Storage::RefreshUse SqlStorage::RotateRefreshToken(const std::string& hash, cons
 }
 
 std::optional<int64_t> SqlStorage::TokenGeneration(const std::string& uid) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     if (!c->Exec("SELECT generation FROM nm_token_generation WHERE uid = $1", {uid}, &rows)) return std::nullopt;
     return rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
@@ -485,7 +667,7 @@ bool SqlStorage::CompleteAchievement(const std::string& uid, const std::string& 
 }
 
 std::optional<std::vector<std::pair<std::string, int64_t>>> SqlStorage::Achievements(const std::string& uid) {
-    Lease c(*this);
+    Lease c(ReadPool());
     std::vector<SqlConnection::Row> rows;
     bool ok = c->Exec("SELECT id, completed FROM nm_achievements WHERE uid = $1 ORDER BY completed, id", {uid}, &rows);
     if (!ok) return std::nullopt;

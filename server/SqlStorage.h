@@ -5,17 +5,23 @@
 #include <array>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 // Storage on an SQL database. Holds a fixed set of connections; each call borrows one for the
-// length of its transaction. PostgreSQL gets several connections and a row lock per account.
-// SQLite gets one connection (its writers queue anyway); there an account is locked in this
-// process and its document read and written back under a version check, so the database is
-// held only for the two statements and not while the document is worked on.
+// length of its transaction. Records (the accounts' and the server's) are kept parsed in memory
+// under a lock per record and written back under a check of their stored version, so another
+// process writing in between (a second server, the admin commands) is noticed and the change
+// worked out again on what it wrote. Record writes are committed in groups: whatever queued
+// while the previous group was committing goes into one transaction, each answered only once
+// that transaction is committed. SQLite gets one writing connection (its writers queue anyway)
+// and a few for reading beside it.
 class SqlStorage : public Storage {
 public:
     using Connector = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
-    static std::unique_ptr<SqlStorage> Create(const Connector& connect, int connections, std::string& error);
+    // `readers` connections serve only reads (SQLite); with none, reads share the others.
+    static std::unique_ptr<SqlStorage> Create(const Connector& connect, int connections, std::string& error, int readers = 0);
 
     bool UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) override;
     std::optional<Json> LoadUser(const std::string& uid) override;
@@ -39,27 +45,41 @@ public:
     bool CompleteAchievement(const std::string& uid, const std::string& id, int64_t now, bool& isNew) override;
     std::optional<std::vector<std::pair<std::string, int64_t>>> Achievements(const std::string& uid) override;
 
+    static constexpr size_t kMAX_GROUP = 64;      // record writes in one transaction
+    static constexpr size_t kCACHED_RECORDS = 4096;  // parsed records kept (about, spread over shards)
+
 private:
+    struct Pool {
+        std::mutex mutex;
+        std::condition_variable free;
+        std::vector<std::unique_ptr<SqlConnection>> idle;
+    };
     class Lease;
+    struct Cached;
+    struct Write;
     SqlStorage() = default;
-    std::unique_ptr<SqlConnection> Acquire();
-    void Release(std::unique_ptr<SqlConnection> c);
     // Runs `body` inside one transaction; commits when it returns true, else rolls back.
     bool Transaction(const std::function<bool(SqlConnection&)>& body);
-    // Writes made in the document's transaction after the document; false rolls it back.
-    using SideWrites = std::function<bool(SqlConnection&)>;
-    bool UpdateDocument(std::string_view table, const std::string& key, bool create, const DocumentFn& fn,
-                        const SideWrites& side = nullptr);
-    bool UpdateDocumentLocked(const std::string& table, const std::string& key, bool create, const DocumentFn& fn,
-                              const SideWrites& side);
-    bool UpdateDocumentVersioned(const std::string& table, const std::string& key, bool create, const DocumentFn& fn,
-                                 const SideWrites& side);
-    std::mutex& AccountLock(const std::string& key);
+    Pool& ReadPool() { return m_Readers.idle.empty() ? m_Writers : m_Readers; }
+    std::shared_ptr<Cached> CachedRecord(std::string_view table, const std::string& key);
+    WriteResult UpdateDocument(std::string_view table, const std::string& key, const DocumentFn& fn,
+                               UserWrite* write = nullptr, ReplayKey* replayed = nullptr);
+    bool LoadCached(Cached& record, std::string_view table, const std::string& key);
+    // Queues the write for the next group and returns once its transaction has ended.
+    void CommitInGroup(Write& w);
+    void CommitGroup(std::vector<Write*>& group);
     std::optional<Json> LoadDocument(std::string_view table, const std::string& key);
 
-    std::mutex m_Mutex;
-    std::condition_variable m_Free;
-    std::vector<std::unique_ptr<SqlConnection>> m_Idle;
-    bool m_RowLocks = true;
-    std::array<std::mutex, 64> m_AccountLocks;  // by hash of the account id
+    Pool m_Writers, m_Readers;
+    size_t m_MaxGroups = 1;  // groups committing at once, each on its own connection
+
+    std::mutex m_GroupMutex;
+    std::vector<Write*> m_Queued;
+    size_t m_Committing = 0;
+
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::shared_ptr<Cached>> records;
+    };
+    std::array<Shard, 64> m_Shards;  // by hash of table and key
 };

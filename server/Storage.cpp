@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace {
+// SQLite has one writer; reads (the ID token's generation above all) go beside it, not behind it.
+constexpr int kSQLITE_READERS = 4;
+}  // namespace
+
 std::unique_ptr<Storage> Storage::Open(const std::string& url, std::string& error, int connections) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
@@ -24,7 +29,7 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, std::string& erro
             return nullptr;
         }
         return SqlStorage::Create([&](std::string& e) -> std::unique_ptr<SqlConnection> { return SqliteConnection::Open(path, fullSync, e); },
-                                  1, error);
+                                  1, error, kSQLITE_READERS);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return SqlStorage::Create([&](std::string& e) -> std::unique_ptr<SqlConnection> { return PostgresConnection::Open(url, e); },

@@ -11,7 +11,8 @@
 
 // Where the server keeps its data: one JSON document per account, the server record, the
 // accounts with their identities and refresh tokens, and achievements. Every call is one
-// transaction; a false or empty result means storage failed (already logged).
+// transaction (a record write may share its transaction with other accounts' writes, and is
+// answered only after that commit); a false or empty result means storage failed (already logged).
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -22,8 +23,9 @@ public:
     static std::unique_ptr<Storage> Open(const std::string& url, std::string& error, int connections = kDEFAULT_CONNECTIONS);
 
     // Runs `fn` on the account's document while holding that account's lock; the document is
-    // null when the account has none (with `create`, a row is made first so the lock exists).
-    // `fn` returns true to write the document back. False when storage failed.
+    // null when the account has none. `fn` returns true to write the document back (made when
+    // missing). `fn` may run again, on the stored document, when another process wrote it
+    // meanwhile. False when storage failed.
     using DocumentFn = std::function<bool(Json& doc)>;
     virtual bool UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) = 0;
     // The same, with what the change writes beside the document in its transaction: ledger rows

@@ -456,15 +456,17 @@ Json UserUpdate::NewRecord(int64_t dt) {
 
 UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t now, const EconomyContext& economy) {
     UpdateResult result;
-    result.record = record;
+    // A refusal hands the record back unchanged; only then is it copied.
     if (!packet.is_object()) {
         result.error = ServerError::kPACKET_NOT_OBJECT;
         result.message = "PACKET: not an object";
+        result.record = record;
         return result;
     }
     if (!record.is_object()) {
         result.error = ServerError::kSTORAGE;
         result.message = "stored record is not an object";
+        result.record = record;
         return result;
     }
     Json next = record;
@@ -481,16 +483,19 @@ UpdateResult UserUpdate::Apply(const Json& record, const Json& packet, int64_t n
     } catch (const Refusal& r) {
         result.error = r.code;
         result.message = r.message;
+        result.record = record;
         return result;
     } catch (const Json::exception& e) {
         result.error = ServerError::kSTORAGE;
         result.message = std::string("stored record is malformed: ") + e.what();
+        result.record = record;
         return result;
     }
     EconomyGuard::Verdict verdict = EconomyGuard::Judge(record, next, packet, now, economy);
     if (verdict.error != 0) {
         result.error = verdict.error;
         result.message = std::move(verdict.message);
+        result.record = record;
         return result;
     }
     answer["DT"] = next.value("DT", Json(0));

@@ -107,7 +107,10 @@ TEST_P(ServerTest, EveryClientPacketLeavesTheRecordTheClientExpects) {
              EXPECT_EQ(r["ITEM"]["1000"], 12);
              EXPECT_EQ(r["ITEM"]["2000"], 47);
              EXPECT_EQ(r["ITEM"]["10221"], 1);
-             EXPECT_EQ(r["CONSUME_ITEM"], Json::parse(R"({"1000": 8, "2000": 3})"));
+             // Members in any order: a record kept in memory keeps the order they were added in.
+             EXPECT_EQ(r["CONSUME_ITEM"].size(), 2u);
+             EXPECT_EQ(r["CONSUME_ITEM"]["1000"], 8);
+             EXPECT_EQ(r["CONSUME_ITEM"]["2000"], 3);
          }},
     };
     for (const auto& step : steps) {

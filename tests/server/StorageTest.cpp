@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 class StorageTest : public ::testing::TestWithParam<Backend> {
 protected:
@@ -71,6 +74,100 @@ TEST_P(StorageTest, RevokingAnAccountRaisesItsGenerationAndEndsItsFamilies) {
     auto fresh = m_Storage->RotateRefreshToken("d1", "d2", 9000, 30, 5000);
     EXPECT_EQ(fresh.kind, Kind::Valid);
     EXPECT_EQ(fresh.generation, 2);
+}
+
+// Many accounts changing at once share transactions: each keeps its own record and ledger
+// numbers, and an identifier spent by one is refused to all the others without taking their
+// writes (or its own record change) with it.
+TEST_P(StorageTest, ConcurrentChangesEachKeepTheirRecordLedgerAndOnceUsedIdentifiers) {
+    std::string error;
+    auto storage = Storage::Open(m_Db->Url(), error, 8);
+    ASSERT_TRUE(storage) << error;
+    constexpr int kACCOUNTS = 12, kCHANGES = 15;
+    std::atomic<int> sharedWins{0}, sharedRefusals{0}, failures{0};
+    std::vector<char> won(kACCOUNTS, false);
+    std::vector<std::thread> threads;
+    for (int a = 0; a < kACCOUNTS; ++a) {
+        threads.emplace_back([&, a] {
+            const std::string uid = "acct" + std::to_string(a);
+            for (int i = 1; i <= kCHANGES; ++i) {
+                ReplayKey replayed;
+                auto r = storage->ChangeUser(uid, true, [&](Json& doc, Storage::UserWrite& write) {
+                    if (!doc.is_object()) doc = Json{{"N", 0}, {"ITEM", {{"2000", 0}}}};
+                    doc["N"] = doc["N"].get<int>() + 1;
+                    int64_t balance = doc["ITEM"]["2000"].get<int64_t>() + i;
+                    doc["ITEM"]["2000"] = balance;
+                    write.ledger.push_back(LedgerEntry{2000, i, balance, "mail", std::to_string(i)});
+                    // Some changes with identifiers, some with ledger rows alone: groups mix both.
+                    if (i % 3 == 0) write.once.push_back(ReplayKey{"transaction", uid + "-" + std::to_string(i)});
+                    if (i == 5) write.once.push_back(ReplayKey{"transaction", "shared"});
+                    write.time = i;
+                    return true;
+                }, &replayed);
+                if (r == Storage::WriteResult::Written && i == 5) {
+                    ++sharedWins;
+                    won[a] = true;
+                }
+                else if (r == Storage::WriteResult::Replayed && replayed.id == "shared") ++sharedRefusals;
+                else if (r != Storage::WriteResult::Written) ++failures;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(sharedWins, 1);
+    EXPECT_EQ(sharedRefusals, kACCOUNTS - 1);
+    for (int a = 0; a < kACCOUNTS; ++a) {
+        const std::string uid = "acct" + std::to_string(a);
+        Json doc = *storage->LoadUser(uid);
+        auto ledger = *storage->Ledger(uid);
+        EXPECT_TRUE(*storage->WasUsed(ReplayKey{"transaction", uid + "-3"})) << uid;
+        const int written = won[a] ? kCHANGES : kCHANGES - 1;
+        EXPECT_EQ(doc["N"], written) << uid;
+        ASSERT_EQ(ledger.size(), static_cast<size_t>(written)) << uid;
+        int64_t sum = 0;
+        for (size_t k = 0; k < ledger.size(); ++k) {
+            EXPECT_EQ(ledger[k].seq, static_cast<int64_t>(k + 1)) << uid;
+            sum += ledger[k].entry.delta;
+            EXPECT_EQ(ledger[k].entry.balance, sum) << uid;
+        }
+        EXPECT_EQ(doc["ITEM"]["2000"], sum) << uid;
+    }
+}
+
+// A change refused on the record as this storage last saw it is checked against the stored
+// version: another process's write in between is seen, and the change worked out on it.
+TEST_P(StorageTest, ARefusalOnAStaleRecordIsWorkedOutAgainOnTheStoredOne) {
+    std::string error;
+    auto other = Storage::Open(m_Db->Url(), error, 1);
+    ASSERT_TRUE(other) << error;
+    auto setDt = [](Storage& s, int dt) {
+        return s.UpdateUser("u1", true, [dt](Json& doc) {
+            doc = Json{{"DT", dt}};
+            return true;
+        });
+    };
+    ASSERT_TRUE(setDt(*m_Storage, 1));
+    ASSERT_TRUE(setDt(*other, 2));  // a sign-in on the other process
+    int seen = 0;
+    ASSERT_TRUE(m_Storage->UpdateUser("u1", false, [&](Json& doc) {
+        seen = doc["DT"];
+        if (seen != 2) return false;
+        doc["NICK"] = "after";
+        return true;
+    }));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ((*other->LoadUser("u1"))["NICK"], "after");
+    // And a stale copy that would accept is caught by the write's version check.
+    ASSERT_TRUE(setDt(*other, 3));
+    std::vector<int> runs;
+    ASSERT_TRUE(m_Storage->UpdateUser("u1", false, [&](Json& doc) {
+        runs.push_back(doc["DT"]);
+        doc["NICK"] = "again";
+        return true;
+    }));
+    EXPECT_EQ(runs, (std::vector<int>{2, 3}));
+    EXPECT_EQ(*other->LoadUser("u1"), (Json{{"DT", 3}, {"NICK", "again"}}));
 }
 
 // A second writer (the admin commands run as another process) changing the record while an
