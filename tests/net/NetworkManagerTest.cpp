@@ -13,7 +13,6 @@
 
 #include "engine/HttpRequest.h"
 
-
 #include <chrono>
 
 namespace {
