@@ -121,8 +121,11 @@ try {
     };
     requestAnimationFrame(step);
   });
+  // Loopback brings each package within a frame: at a phone's 12 MB/s the bar has time to fill.
+  await page.emulateNetworkConditions({ download: 12e6, upload: 12e6, latency: 0 });
   await tap('UIBasePopup/Root/YesNo/BtnYes');
   await untilTop('UISocialDialog', 30);
+  await page.emulateNetworkConditions(null);
   const bar = await page.evaluate(() => window.nmBar);
   const moving = bar.filter((v) => v > 0 && v < 1).length;
   console.log(`download progress bar: ${bar.length} frames shown, ${moving} part-filled, last ${bar.at(-1)}`);
@@ -214,31 +217,41 @@ try {
   // renderers' small differences (filtering, text hinting, the canvas size) average out, and
   // compared pixel by pixel (mean difference per channel, 0..255).
   if (desktopShots) {
-    for (const name of Object.keys(canvasShots)) {
+    const differ = (a, b) => page.evaluate(async (x, y) => {
+      const small = async (data) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${data}`;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = 45; c.height = 80;
+        const g = c.getContext('2d');
+        g.imageSmoothingQuality = 'high';
+        g.drawImage(img, 0, 0, 45, 80);
+        return g.getImageData(0, 0, 45, 80).data;
+      };
+      const [p, q] = [await small(x), await small(y)];
+      let sum = 0, count = 0;
+      for (let i = 0; i < p.length; i += 4)
+        for (let k = 0; k < 3; ++k) { sum += Math.abs(p[i + k] - q[i + k]); ++count; }
+      return sum / count;
+    }, a, b);
+    const desktop = (name) => {
       const file = path.join(desktopShots, `${name}.png`);
-      if (!fs.existsSync(file)) { console.error(`no desktop screenshot ${file}`); failed = true; continue; }
-      const desktop = fs.readFileSync(file).toString('base64');
-      const diff = await page.evaluate(async (a, b) => {
-        const small = async (data) => {
-          const img = new Image();
-          img.src = `data:image/png;base64,${data}`;
-          await img.decode();
-          const c = document.createElement('canvas');
-          c.width = 45; c.height = 80;
-          const g = c.getContext('2d');
-          g.imageSmoothingQuality = 'high';
-          g.drawImage(img, 0, 0, 45, 80);
-          return g.getImageData(0, 0, 45, 80).data;
-        };
-        const [x, y] = [await small(a), await small(b)];
-        let sum = 0, count = 0;
-        for (let i = 0; i < x.length; i += 4)
-          for (let k = 0; k < 3; ++k) { sum += Math.abs(x[i + k] - y[i + k]); ++count; }
-        return sum / count;
-      }, canvasShots[name], desktop);
+      return fs.existsSync(file) ? fs.readFileSync(file).toString('base64') : null;
+    };
+    const kMAX_DIFF = 8;
+    for (const name of Object.keys(canvasShots)) {
+      const theirs = desktop(name);
+      if (!theirs) { console.error(`no desktop screenshot ${name}.png in ${desktopShots}`); failed = true; continue; }
+      const diff = await differ(canvasShots[name], theirs);
       console.log(`${name}: differs from the desktop's by ${diff.toFixed(1)} per channel`);
-      if (diff > 12) { console.error(`${name} does not look like the desktop client's ${file}`); failed = true; }
+      if (diff > kMAX_DIFF) { console.error(`${name} does not look like the desktop client's`); failed = true; }
     }
+    // The comparison tells screens apart: the title is not the desktop's caution screen.
+    const caution = desktop('caution');
+    const other = caution ? await differ(canvasShots.title, caution) : 0;
+    console.log(`title against the desktop's caution screen: ${other.toFixed(1)} per channel`);
+    if (other <= kMAX_DIFF) { console.error('the screen comparison does not tell the title from the caution screen'); failed = true; }
   }
 } finally {
   await browser.close();
