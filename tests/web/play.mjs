@@ -99,6 +99,16 @@ try {
     });
     canvasShots[name] = await page.screenshot({ encoding: 'base64', clip });
   };
+  // The mean frame time over 60 frames, at the phone's full pixel ratio.
+  const frameTime = () => page.evaluate(() => new Promise((done) => {
+    let n = 0, t0 = 0;
+    const step = (t) => {
+      if (n++ === 0) t0 = t;
+      if (n <= 60) requestAnimationFrame(step);
+      else done((t - t0) / 60);
+    };
+    requestAnimationFrame(step);
+  }));
   const progressOf = (p) => page.evaluate((n) => Module.ccall('nm_web_progress', 'string', ['string'], [n]), p);
   const focused = () => page.evaluate(() => Module.ccall('nm_web_has_focus', 'number', [], []));
   // What a phone does to a page going to the background and back.
@@ -155,6 +165,8 @@ try {
   // The prologue, read on by touching the text.
   await new Promise((r) => setTimeout(r, 4000));
   await shot('prologue-start');
+  const size = await page.evaluate(() => `${document.getElementById('canvas').width} x ${document.getElementById('canvas').height}`);
+  console.log(`prologue frames: ${(await frameTime()).toFixed(1)} ms each on a ${size} canvas`);
   for (let i = 0; i < 4; ++i) {
     await page.touchscreen.tap(195, 650);
     await frames(30);
@@ -184,6 +196,7 @@ try {
   await untilTop('UILobby', 15);
   await shot('lobby');
   console.log(`lobby ${Date.now() - leftAt} ms after leaving the prologue`);
+  console.log(`lobby frames: ${(await frameTime()).toFixed(1)} ms each`);
 
   // Everything written is in IndexedDB before the reload.
   await page.waitForFunction('!Module.nmSyncState.busy', { timeout: 10000 });
