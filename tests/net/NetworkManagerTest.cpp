@@ -13,7 +13,13 @@
 
 #include "engine/HttpRequest.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 
 namespace {
 class NetworkManagerTest : public GameServerFixture {
@@ -192,7 +198,36 @@ TEST_F(NetworkManagerTest, TransportFailureShowsThePopupAndTheQueueMovesOn) {
     EXPECT_EQ(DataManager::Instance()->UserData().ErrorCode, 0);
 }
 
-TEST_F(NetworkManagerTest, AServerThatNeverAnswersOrAnswersGarbageEndsInThePopupAndTheQueueMovesOn) {
+TEST_F(NetworkManagerTest, AServerThatNeverAnswersEndsInThePopupAndTheQueueMovesOn) {
+    SignInGuest();
+    // A listener that takes the connection and then says nothing.
+    int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::listen(silent, 4);
+    // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
+    double now = 0;
+    HttpRequest::ScopedClock clock([&] { return now; });
+    NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/game");
+    bool called = false, next = false;
+    NetworkManager::Instance()->ReqReview([&] { called = true; });
+    NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
+    bool finished = Until([&] {
+        now += 1;
+        return next;
+    }, 15);
+    ::close(silent);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+}
+
+// The same without a server, and the answers a portal or a broken proxy gives.
+TEST_F(NetworkManagerTest, SilentOrGarbageAnswersEndInThePopupAndTheQueueMovesOn) {
     SignInGuest();
     struct Case {
         const char* what;
