@@ -76,6 +76,18 @@ def main(out):
     for t in ['{"uid": "u1", "refreshToken": "r1"}', '{"uid": "", "refreshToken": 5}', '{}']:
         write(out, "fuzz_account_file", t)
 
+    host = "Host: x\r\n"
+    for t in ["GET /auth/me HTTP/1.1\r\n" + host + "Authorization: Bearer a.b.c\r\n\r\n",
+              "POST /game/reqUpdateUserData HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\n"
+              "Content-Length: 21\r\n\r\nUID=u1&DT=1&PACKET=%7B",
+              "GET /content/AOS/1/a%20b.pk?x=1+2 HTTP/1.1\r\n" + host + "Range: bytes=0-9\r\n\r\n"
+              "HEAD /index.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+              "POST /fail HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+              "POST /game/reqUpdateUserData HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 3\r\n\r\nA=1",
+              "GET /?close=1 HTTP/1.0\r\n\r\n",
+              "POST /x HTTP/1.1\r\n" + host + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!"]:
+        write(out, "fuzz_http_request", t)
+
     files = sorted(os.path.relpath(p, gamedata) for p in glob.glob(os.path.join(gamedata, "**", "*"), recursive=True)
                    if os.path.isfile(p))
     for i, f in enumerate(files):

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-nanum fontconfig libfontconfig-dev
   libvorbis-dev libespeak-ng-dev espeak-ng espeak-ng-data
   postgresql tzdata curl
+  clang libclang-rt-14-dev  # the fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
 )
 
 missing=()

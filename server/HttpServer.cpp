@@ -13,6 +13,7 @@
 #include <future>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -75,6 +76,17 @@ int HexValue(char c) {
 }
 
 bool HasRegexGroup(const std::string& pattern) { return pattern.find('(') != std::string::npos; }
+
+std::string RefusalBody(const char* why) { return std::string("{\"error\":\"") + why + "\"}"; }
+
+template <class Message, class Response>
+void FillAnswer(Message& m, const Response& res, unsigned version, bool close) {
+    m.version(version);
+    m.result(static_cast<unsigned>(res.status));
+    for (const auto& [name, value] : res.headers) m.set(name, value);
+    if (!res.contentType.empty()) m.set(http::field::content_type, res.contentType);
+    m.keep_alive(!close);
+}
 }  // namespace
 
 struct HttpServer::Impl {
@@ -109,6 +121,22 @@ struct HttpServer::Impl {
     void Accept();
     // The handler and groups for a request, or null.
     const Handler* Find(const std::string& method, const std::string& path, std::vector<std::string>& matches) const;
+
+    // The rules we add on top of Beast's parser, shared by the connections and Replay().
+    struct Refusal {
+        int status;
+        const char* why;
+    };
+    using Parser = http::request_parser<http::string_body>;
+    void Configure(Parser& parser) const;
+    // After the header: a request we will not read on.
+    static std::optional<Refusal> CheckHeader(const Parser& parser);
+    // A read that failed: the answer to give, or none when nobody waits for one.
+    static std::optional<Refusal> ReadFailure(const error_code& ec);
+    // The handler's view of a complete message; a refusal for a target we cannot route.
+    static std::optional<Refusal> MakeRequest(http::request<http::string_body>& message, Request& request);
+    // Runs the request's handler; 404 without one, 500 through onException when it throws.
+    Response Run(const Handler* handler, const Request& request) const;
 };
 
 class HttpServer::Connection : public std::enable_shared_from_this<Connection> {
@@ -157,8 +185,7 @@ private:
     void ReadHeader() {
         m_State = State::ReadingHeader;
         m_Parser.emplace();
-        m_Parser->header_limit(static_cast<uint32_t>(std::min<size_t>(m_Server.limits.maxHeaderBytes, UINT32_MAX)));
-        m_Parser->body_limit(m_Server.limits.maxBodyBytes);
+        m_Server.Configure(*m_Parser);
         // One deadline for headers and body together, counted from the request's first byte.
         m_Stream.expires_at(SteadyClock::now() + std::chrono::milliseconds(m_Server.limits.requestTimeoutMs));
         http::async_read_header(m_Stream, m_Buffer, *m_Parser,
@@ -170,14 +197,9 @@ private:
         m_State = State::ReadingBody;
         const auto& h = m_Parser->get();
         m_Version = h.version();
-        if (h.version() != 11 && h.version() != 10) return Refuse(505, "HTTP version not supported");
-        // A body framed two ways (or by a coding we cannot undo) is how requests get smuggled.
-        if (h.count(http::field::transfer_encoding) > 0 && (h.count(http::field::content_length) > 0 || !m_Parser->chunked()))
-            return Refuse(400, "bad message framing");
-        if (h.version() == 11 && h.count(http::field::host) != 1) return Refuse(400, "one Host field is required");
+        if (auto refusal = Impl::CheckHeader(*m_Parser)) return Refuse(refusal->status, refusal->why);
         if (m_Parser->is_done()) return Dispatch();
-        auto expect = h[http::field::expect];
-        if (beast::iequals(expect, "100-continue")) {
+        if (beast::iequals(h[http::field::expect], "100-continue")) {
             static const char kCONTINUE[] = "HTTP/1.1 100 Continue\r\n\r\n";
             return asio::async_write(m_Stream, asio::buffer(kCONTINUE, sizeof kCONTINUE - 1),
                                      [self = shared_from_this()](error_code ec, size_t) {
@@ -196,11 +218,8 @@ private:
     }
 
     void OnReadError(const error_code& ec) {
-        if (ec == http::error::header_limit) return Refuse(431, "request header too large");
-        if (ec == http::error::body_limit) return Refuse(413, "request body too large");
-        // A deadline, a peer gone, or a message cut short: nobody is waiting for an answer.
-        if (ec == http::error::end_of_stream || ec == http::error::partial_message || !IsHttpError(ec)) return Close();
-        Refuse(400, "malformed request");
+        if (auto refusal = Impl::ReadFailure(ec)) return Refuse(refusal->status, refusal->why);
+        Close();
     }
 
     void Dispatch() {
@@ -209,51 +228,22 @@ private:
         m_Parser.reset();
         bool keepAlive = message.keep_alive();
         auto request = std::make_shared<Request>();
-        request->method = std::string(message.method_string());
-        std::string target(message.target());
-        if (target.empty() || target[0] != '/') return Refuse(400, "bad request target");
-        auto q = target.find('?');
-        request->path = Decode(target.substr(0, q), false);
-        if (q != std::string::npos) ParseForm(target.substr(q + 1), request->params);
-        for (const auto& f : message) request->headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-        request->body = std::move(message.body());
+        if (auto refusal = Impl::MakeRequest(message, *request)) return Refuse(refusal->status, refusal->why);
         // HEAD is GET without the body: the handler runs as for GET, the answer's body is dropped.
         m_Head = request->method == "HEAD";
         const Handler* handler = m_Server.Find(m_Head ? "GET" : request->method, request->path, request->matches);
 
         asio::post(m_Server.pool, [self = shared_from_this(), request, handler, keepAlive] {
-            Response res;
-            if (!handler) {
-                res.status = 404;
-            } else {
-                try {
-                    (*handler)(*request, res);
-                } catch (const std::exception& e) {
-                    self->Failed(*request, res, e.what());
-                } catch (...) {
-                    self->Failed(*request, res, "unknown");
-                }
-            }
+            Response res = self->m_Server.Run(handler, *request);
             asio::post(self->m_Stream.get_executor(), [self, res = std::move(res), keepAlive]() mutable {
                 self->Answer(std::move(res), keepAlive);
             });
         });
     }
 
-    void Failed(const Request& req, Response& res, const std::string& what) {
-        res = Response{};
-        res.status = 500;
-        if (m_Server.onException) m_Server.onException(req, res, what);
-        res.status = 500;
-    }
-
     template <class Message>
     void Fill(Message& m, const Response& res, bool close) {
-        m.version(m_Version);
-        m.result(static_cast<unsigned>(res.status));
-        for (const auto& [name, value] : res.headers) m.set(name, value);
-        if (!res.contentType.empty()) m.set(http::field::content_type, res.contentType);
-        m.keep_alive(!close);
+        FillAnswer(m, res, m_Version, close);
     }
 
     void Answer(Response res, bool keepAlive) {
@@ -292,7 +282,7 @@ private:
         m_Head = false;
         Response res;
         res.status = status;
-        res.SetContent(std::string("{\"error\":\"") + why + "\"}", "application/json");
+        res.SetContent(RefusalBody(why), "application/json");
         res.close = true;
         Answer(std::move(res), false);
     }
@@ -390,6 +380,143 @@ const HttpServer::Handler* HttpServer::Impl::Find(const std::string& method, con
         }
     }
     return nullptr;
+}
+
+void HttpServer::Impl::Configure(Parser& parser) const {
+    parser.header_limit(static_cast<uint32_t>(std::min<size_t>(limits.maxHeaderBytes, UINT32_MAX)));
+    parser.body_limit(limits.maxBodyBytes);
+}
+
+std::optional<HttpServer::Impl::Refusal> HttpServer::Impl::CheckHeader(const Parser& parser) {
+    const auto& h = parser.get();
+    if (h.version() != 11 && h.version() != 10) return Refusal{505, "HTTP version not supported"};
+    // A body framed two ways (or by a coding we cannot undo) is how requests get smuggled.
+    if (h.count(http::field::transfer_encoding) > 0 && (h.count(http::field::content_length) > 0 || !parser.chunked()))
+        return Refusal{400, "bad message framing"};
+    if (h.version() == 11 && h.count(http::field::host) != 1) return Refusal{400, "one Host field is required"};
+    return std::nullopt;
+}
+
+std::optional<HttpServer::Impl::Refusal> HttpServer::Impl::ReadFailure(const error_code& ec) {
+    if (ec == http::error::header_limit) return Refusal{431, "request header too large"};
+    if (ec == http::error::body_limit) return Refusal{413, "request body too large"};
+    // A deadline, a peer gone, or a message cut short: nobody is waiting for an answer.
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message || !IsHttpError(ec)) return std::nullopt;
+    return Refusal{400, "malformed request"};
+}
+
+std::optional<HttpServer::Impl::Refusal> HttpServer::Impl::MakeRequest(http::request<http::string_body>& message,
+                                                                       Request& request) {
+    request.method = std::string(message.method_string());
+    std::string target(message.target());
+    if (target.empty() || target[0] != '/') return Refusal{400, "bad request target"};
+    auto q = target.find('?');
+    request.path = Decode(target.substr(0, q), false);
+    if (q != std::string::npos) ParseForm(target.substr(q + 1), request.params);
+    for (const auto& f : message) request.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    request.body = std::move(message.body());
+    return std::nullopt;
+}
+
+HttpServer::Response HttpServer::Impl::Run(const Handler* handler, const Request& request) const {
+    Response res;
+    if (!handler) {
+        res.status = 404;
+        return res;
+    }
+    std::string what;
+    try {
+        (*handler)(request, res);
+        return res;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown";
+    }
+    res = Response{};
+    res.status = 500;
+    if (onException) onException(request, res, what);
+    res.status = 500;
+    return res;
+}
+
+std::string HttpServer::Replay(std::string_view bytes) const {
+    const Impl& s = *m_Impl;
+    std::string out;
+    auto write = [&out](auto& message) {
+        std::ostringstream text;
+        text << message;
+        out += text.str();
+    };
+    auto answer = [&](Response res, unsigned version, bool close, bool head) {
+        if (res.filePart) {  // the file's bytes are Beast's business: what is checked is the header
+            res.body.clear();
+            res.SetHeader("Content-Length", std::to_string(res.filePart->length));
+        }
+        http::response<http::string_body> m;
+        FillAnswer(m, res, version, close);
+        m.body() = std::move(res.body);
+        if (!res.filePart) m.prepare_payload();
+        if (head || res.filePart) {
+            http::response<http::empty_body> h(static_cast<const http::response_header<>&>(m));
+            write(h);
+        } else {
+            write(m);
+        }
+    };
+    auto refuse = [&](const Impl::Refusal& r, unsigned version) {
+        Response res;
+        res.status = r.status;
+        res.SetContent(RefusalBody(r.why), "application/json");
+        answer(std::move(res), version, true, false);
+    };
+    while (!bytes.empty()) {
+        Impl::Parser parser;
+        s.Configure(parser);
+        error_code ec;
+        // Beast's parser stops after the header unless asked to go on: the header is checked first.
+        auto feed = [&](bool header) {
+            while (!bytes.empty() && (header ? !parser.is_header_done() : !parser.is_done())) {
+                size_t used = parser.put(asio::buffer(bytes.data(), bytes.size()), ec);
+                bytes.remove_prefix(used);
+                if (ec == http::error::need_more) ec = {};
+                if (ec || used == 0) return;  // nothing taken from all there is: it needs more
+            }
+        };
+        feed(true);
+        if (!ec && !parser.is_header_done()) break;  // the connection would wait for the rest
+        if (ec) {
+            if (auto r = Impl::ReadFailure(ec)) refuse(*r, 11);
+            break;
+        }
+        unsigned version = parser.get().version();
+        if (auto r = Impl::CheckHeader(parser)) {
+            refuse(*r, version);
+            break;
+        }
+        if (!parser.is_done() && beast::iequals(parser.get()[http::field::expect], "100-continue"))
+            out += "HTTP/1.1 100 Continue\r\n\r\n";
+        feed(false);
+        if (ec) {
+            if (auto r = Impl::ReadFailure(ec)) refuse(*r, version);
+            break;
+        }
+        if (!parser.is_done()) break;
+        auto message = parser.release();
+        bool keepAlive = message.keep_alive();
+        Request request;
+        if (auto r = Impl::MakeRequest(message, request)) {
+            refuse(*r, version);
+            break;
+        }
+        bool head = request.method == "HEAD";
+        const Handler* handler = s.Find(head ? "GET" : request.method, request.path, request.matches);
+        Response res = s.Run(handler, request);
+        bool close = res.close || !keepAlive;
+        answer(std::move(res), version, close, head);
+        if (close) break;
+    }
+    return out;
 }
 
 bool HttpServer::Request::HasHeader(const std::string& name) const {

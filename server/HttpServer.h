@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,11 @@ public:
     // Splits "a=1&b=%20x" into decoded fields ('+' is a space).
     static void ParseForm(const std::string& text, Params& into);
     static std::string Decode(const std::string& text, bool plusIsSpace);
+
+    // Reads `bytes` as the requests of one connection, with the same limits, checks and routes
+    // as a live one, runs each handler inline and returns what the connection would send (a file
+    // answer's header only). Stops where a connection would close or wait. For the fuzz target.
+    std::string Replay(std::string_view bytes) const;
 
 private:
     struct Impl;

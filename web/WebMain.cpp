@@ -16,6 +16,8 @@
 #include "engine/render/SDLInputSource.h"
 #include "engine/render/SDLRenderer.h"
 #include "engine/ui/BoxCollider.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIWidget.h"
 
 #include <SDL2/SDL.h>
@@ -55,6 +57,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nm_web_back() {
     SDL_PushEvent(&ev);
 }
 
+// A hidden page (another app in front, the screen locked) is the desktop window's focus loss:
+// the story pauses and what it keeps is saved while the page may still write. The browser stops
+// the animation frames of a hidden page, so the page calls this at once instead of leaving an
+// event for a frame that will not come.
+extern "C" EMSCRIPTEN_KEEPALIVE void nm_web_focus(int focus) {
+    Engine& engine = Engine::Get();
+    if (engine.HasFocus() != (focus != 0)) engine.SetApplicationFocus(focus != 0);
+}
+
 // Automation for the browser test: the top layer's class, and where on the canvas (pixels from
 // the top left) a tap on a node by path lands; "" when no active node has that path.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_top_layer() {
@@ -63,6 +74,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_top_layer() {
     name = top ? std::string(top->GetTypeName()) : std::string();
     return name.c_str();
 }
+
+// The value of the progress bar at a node's path, "" when no active node there has one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_progress(const char* path) {
+    static std::string out;
+    out.clear();
+    Node* n = InputScript::FindPath(path ? path : "");
+    UIProgressBar* bar = n && n->ActiveInHierarchy() ? n->GetComponent<UIProgressBar>() : nullptr;
+    if (bar) out = std::to_string(bar->GetValue());
+    return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int nm_web_has_focus() { return Engine::Get().HasFocus() ? 1 : 0; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nm_web_tap_point(const char* path) {
     static std::string out;
@@ -103,8 +126,11 @@ int main() {
     Engine& engine = Engine::Get();
     // Lives as long as the page: the main loop never returns to main.
     auto* running = new Running;
-    float scale = static_cast<float>(emscripten_run_script_int("Module.nmCanvasScale ? Math.round(Module.nmCanvasScale() * 100) : 100")) / 100.0f;
-    if (!running->renderer.Open({false, std::clamp(scale, 0.5f, 1.5f), "Nightmark"})) return 1;
+    // One canvas pixel per device pixel, so text is drawn sharp at the phone's pixel ratio (a
+    // 390 x 844 phone at 3 shows 1170 x 2080). The cap only stops a large desktop screen at a
+    // high ratio from asking for a canvas beyond what a phone ever draws.
+    float scale = static_cast<float>(emscripten_run_script_int("Module.nmCanvasScale ? Math.round(Module.nmCanvasScale() * 1000) : 1000")) / 1000.0f;
+    if (!running->renderer.Open({false, std::clamp(scale, 0.5f, 3.0f), "Nightmark"})) return 1;
     engine.SetRenderer(&running->renderer);
     AudioDevice::Open(false);
     running->input = std::make_unique<SDLInputSource>(static_cast<int>(engine.ScreenSize().y));

@@ -30,30 +30,12 @@ struct HttpRequest::Impl {
         size_t bytes = size * n;
         long status = 0;
         curl_easy_getinfo(static_cast<CURL*>(self->m_Easy), CURLINFO_RESPONSE_CODE, &status);
-        if (self->m_Options.onData && status < 400) {
-            // A server that ignores the range sends the whole file: the receiver starts over.
-            bool restart = false;
-            if (!self->m_bCheckedResume) {
-                self->m_bCheckedResume = true;
-                restart = self->m_Options.resumeFrom > 0 && status == 200;
-            }
-            if (!self->m_Options.onData(std::string_view(data, bytes), restart)) {
-                self->m_bRefused = true;
-                return 0;
-            }
-        } else {
-            if (self->m_sBody.size() + bytes > self->m_Options.maxBodyBytes) {
-                self->m_bTooLarge = true;
-                return 0;
-            }
-            self->m_sBody.append(data, bytes);
-        }
-        self->m_nReceived += static_cast<int64_t>(bytes);
-        return bytes;
+        return self->Receive(std::string_view(data, bytes), status) ? bytes : 0;
     }
 };
 
 std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
+    if (auto standIn = StartStandIn(options)) return standIn;
     std::unique_ptr<HttpRequest> r(new HttpRequest());
     r->m_Options = std::move(options);
     CURL* easy = curl_easy_init();
@@ -111,6 +93,7 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Pump() {
     if (m_bDone) return;
+    if (m_pStandIn) return PumpStandIn();
     uint64_t frame = Engine::Get().FrameCount();
     // Headless tools without a frame loop pump on every question.
     if (frame == m_nPumpedFrame && frame != 0) return;
@@ -131,17 +114,7 @@ void HttpRequest::Pump() {
     curl_off_t total = 0;
     curl_easy_getinfo(static_cast<CURL*>(m_Easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total > 0) m_nExpected = total;
-    // Stalled: no byte for the whole stall time-out; or past the overall limit.
-    double now = Now();
-    if (m_nReceived != m_nLastProgressBytes) {
-        m_nLastProgressBytes = m_nReceived;
-        m_dLastProgress = now;
-    }
-    if (m_Options.stallTimeoutSeconds > 0 && now - m_dLastProgress >= static_cast<double>(m_Options.stallTimeoutSeconds))
-        m_sLimitError = "timed out: no data for " + std::to_string(m_Options.stallTimeoutSeconds) + " s";
-    else if (m_Options.totalTimeoutSeconds > 0 && now - m_dStart >= m_Options.totalTimeoutSeconds)
-        m_sLimitError = "timed out: the transfer took longer than " + std::to_string(static_cast<long>(m_Options.totalTimeoutSeconds)) + " s";
-    if (!m_sLimitError.empty()) Finish(CURLE_OPERATION_TIMEDOUT);
+    if (OverLimit()) Finish(CURLE_OPERATION_TIMEDOUT);
 }
 
 void HttpRequest::Finish(int code) {
@@ -151,19 +124,12 @@ void HttpRequest::Finish(int code) {
     curl_off_t total = 0;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     if (total > 0) m_nExpected = total;
-    m_bResumed = m_Options.resumeFrom > 0 && m_nStatus == 206;
-    if (!m_sLimitError.empty()) {
-        m_sError = m_sLimitError;
-    } else if (m_bTooLarge) {
-        m_sError = "answer larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
-    } else if (m_bRefused) {
-        m_sError = "the receiver refused the data";
-    } else if (code != CURLE_OK) {
-        m_sError = curl_easy_strerror(static_cast<CURLcode>(code));
-        if (code == CURLE_OPERATION_TIMEDOUT) m_sError = "timed out: " + m_sError;
-    } else if (m_nStatus >= 400) {
-        m_sError = "HTTP " + std::to_string(m_nStatus);
+    std::string transportError;
+    if (code != CURLE_OK) {
+        transportError = curl_easy_strerror(static_cast<CURLcode>(code));
+        if (code == CURLE_OPERATION_TIMEDOUT) transportError = "timed out: " + transportError;
     }
+    Settle(transportError);
     M().running.erase(easy);
     curl_multi_remove_handle(M().handle, easy);
 }

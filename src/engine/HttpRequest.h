@@ -11,7 +11,8 @@
 // IsDone / Progress / Error each frame, and each question advances the transfer at most once
 // per frame. A transfer that cannot connect within the connect time-out, that makes no
 // progress for the stall time-out, or that outlives its overall limit ends with an error text.
-// The stall and overall limits run on HttpRequest's clock, which tests replace (ScopedClock).
+// The stall and overall limits run on HttpRequest's clock, which tests replace (ScopedClock);
+// tests can also put a stand-in in place of the network (ScopedTransport).
 class HttpRequest {
 public:
     struct Options {
@@ -50,6 +51,26 @@ public:
     private:
         std::function<double()> m_Previous;
     };
+    // A test's stand-in for the network: what a request gets instead of a transfer. The answer
+    // goes through the same rules as a real one (the body cap, the receiver, the HTTP status,
+    // the time-outs on HttpRequest's clock).
+    struct Answer {
+        long status = 200;
+        std::string body;
+        std::string transportError;  // set: the network failed with this text (no status, no body)
+        bool stall = false;          // after the body nothing more comes: only the time-outs end it
+    };
+    class ScopedTransport {
+    public:
+        // Called once per started request, with its options.
+        explicit ScopedTransport(std::function<Answer(const Options&)> transport);
+        ~ScopedTransport();
+        ScopedTransport(const ScopedTransport&) = delete;
+        ScopedTransport& operator=(const ScopedTransport&) = delete;
+
+    private:
+        std::function<Answer(const Options&)> m_Previous;
+    };
     ~HttpRequest();
 
     bool IsDone();
@@ -70,6 +91,13 @@ private:
     HttpRequest() = default;
     void Pump();
     void Finish(int curlCode);
+    // Shared by the transports: a piece of the answer's body under the receiver or the cap; the
+    // stall and overall limits (sets m_sLimitError); the error text once the transfer ended.
+    bool Receive(std::string_view bytes, long status);
+    bool OverLimit();
+    void Settle(const std::string& transportError);
+    static std::unique_ptr<HttpRequest> StartStandIn(Options& options);
+    void PumpStandIn();
 
     void* m_Easy = nullptr;
     void* m_Headers = nullptr;
@@ -89,6 +117,8 @@ private:
     int64_t m_nLastProgressBytes = -1;
     std::string m_sLimitError;
     uint64_t m_nPumpedFrame = ~0ull;
+    std::unique_ptr<Answer> m_pStandIn;
+    bool m_bStandInSent = false;
 
     friend struct Impl;
 };

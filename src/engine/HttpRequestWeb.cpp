@@ -52,6 +52,7 @@ struct HttpRequest::Impl {
 
 
 std::unique_ptr<HttpRequest> HttpRequest::Start(Options options) {
+    if (auto standIn = StartStandIn(options)) return standIn;
     std::unique_ptr<HttpRequest> r(new HttpRequest());
     r->m_Options = std::move(options);
     const Options& o = r->m_Options;
@@ -100,7 +101,9 @@ HttpRequest::~HttpRequest() {
 }
 
 void HttpRequest::Pump() {
-    if (m_bDone || !m_Easy) return;
+    if (m_bDone) return;
+    if (m_pStandIn) return PumpStandIn();
+    if (!m_Easy) return;
     auto* f = static_cast<emscripten_fetch_t*>(m_Easy);
     auto* held = static_cast<Held*>(m_Headers);
     double now = Now();

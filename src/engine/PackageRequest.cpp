@@ -198,7 +198,9 @@ size_t PackageRequest::StepOnce() {
                 Fail(kind, "package " + m_sName + ": " + why);
                 return 0;
             }
-            m_nDone = m_nStreamed;
+            // The browser's transport hands the body over only at its end: until then the bytes it
+            // has are the progress. The desktop's hands each piece over, so both counts agree.
+            m_nDone = std::max(m_nStreamed, m_nFetchBase + m_Http->Received());
             if (m_nExpected <= 0 && m_Http->Expected() > 0) m_nTotal = m_Http->Expected() + (m_nDone - m_Http->Received());
             return 0;
         }
@@ -259,7 +261,7 @@ void PackageRequest::StartFetch() {
     o.totalTimeoutSeconds = kMinTransferSeconds + static_cast<double>(m_nCap) / kSlowestBytesPerSecond;
     o.onData = [this](std::string_view bytes, bool restart) { return Receive(bytes, restart); };
     m_nTotal = m_nExpected;
-    m_nStreamed = have;
+    m_nStreamed = m_nFetchBase = have;
     m_Writer = std::make_unique<HashingWriter>(m_Out, std::move(m_sBytes), static_cast<size_t>(std::max<int64_t>(m_nExpected, 0)));
     m_sBytes = std::string();
     m_Http = HttpRequest::Start(std::move(o));
@@ -270,7 +272,7 @@ bool PackageRequest::Receive(std::string_view bytes, bool restart) {
     if (restart) {
         // The server sent the whole package instead of the rest: the part on disk goes.
         m_Writer->Restart();
-        m_nStreamed = 0;
+        m_nStreamed = m_nFetchBase = 0;
     }
     if (m_nStreamed + static_cast<int64_t>(bytes.size()) > m_nCap) {
         m_sReceiveError = "the answer is larger than the " + std::to_string(m_nCap) + " bytes announced";

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<Md5> m_Md5;
     std::unique_ptr<HashingWriter> m_Writer;  // a download's bytes: hashed and written off the frame
     int64_t m_nStreamed = 0;
+    int64_t m_nFetchBase = 0;  // the bytes this transfer started from (a resume)
     bool m_bEnded = false;
     FILE* m_In = nullptr;
     FILE* m_Out = nullptr;

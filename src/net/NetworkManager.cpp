@@ -197,8 +197,11 @@ void NetworkManager::ReqUpdateUserData(const Json& json, Callback callback, bool
 void NetworkManager::ReqUpdateUserData(PacketBuilder build, Callback callback, bool overwrite) {
     auto packet = std::make_unique<DownloadTextPacket>([callback, overwrite](const std::string& error, const std::string& text) {
         NetworkManager* nm = NetworkManager::Instance();
-        if (!error.empty()) {
-            Log::Warning("NetworkManager::ReqUpdateUserData", error);
+        // A page or a cut answer (a portal, a proxy) is no answer of ours: as a failed transfer,
+        // not as an update the server took.
+        Json answer = error.empty() ? Json::parse(text, nullptr, false) : Json();
+        if (!error.empty() || !answer.is_object()) {
+            Log::Warning("NetworkManager::ReqUpdateUserData", error.empty() ? "the answer is not a JSON object" : error);
             nm->ShowErrorPopup(40005, nullptr);
             return;
         }

@@ -226,6 +226,44 @@ TEST_F(NetworkManagerTest, AServerThatNeverAnswersEndsInThePopupAndTheQueueMoves
     EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
 }
 
+// The same without a server, and the answers a portal or a broken proxy gives.
+TEST_F(NetworkManagerTest, SilentOrGarbageAnswersEndInThePopupAndTheQueueMovesOn) {
+    SignInGuest();
+    struct Case {
+        const char* what;
+        HttpRequest::Answer answer;
+    };
+    const Case cases[] = {
+        {"silent", {200, "", "", true}},
+        {"silent after a part", {200, "{\"ERROR\":", "", true}},
+        {"a page with 200", {200, "<html><body>sign in to the hotel network</body></html>"}},
+        {"cut short", {200, "{\"ERROR\":0,\"DT\":"}},
+        {"a server error", {500, "<html>Internal Server Error</html>"}},
+        {"an empty answer", {200, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
+        double now = 0;
+        HttpRequest::ScopedClock clock([&] { return now; });
+        HttpRequest::ScopedTransport transport([&](const HttpRequest::Options& o) {
+            EXPECT_NE(o.url.find("/game/"), std::string::npos) << o.url;
+            return c.answer;
+        });
+        Popup()->MessageLabel()->SetText("");
+        bool called = false, next = false;
+        NetworkManager::Instance()->ReqReview([&] { called = true; });
+        NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
+        bool finished = Until([&] {
+            now += 1;
+            return next;
+        }, 15);
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+    }
+}
+
 TEST_F(NetworkManagerTest, MailClearingOpeningAndExpiry) {
     SignInGuest();
     DataManager* dm = DataManager::Instance();

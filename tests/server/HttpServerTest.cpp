@@ -132,6 +132,25 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_TRUE(one < two && two < three && three < four) << got;
 }
 
+TEST_F(HttpServerTest, ReplayAnswersBytesAsAConnectionWould) {
+    std::string got = m_Server->Replay("GET /echo?n=1 HTTP/1.1\r\nHost: x\r\n\r\n"
+                                       "HEAD /echo?n=head HTTP/1.1\r\nHost: x\r\n\r\n"
+                                       "POST /echo?n=2 HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\nhello"
+                                       "POST /echo?n=3 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
+                                       "GET /nowhere HTTP/1.0\r\n\r\n"
+                                       "GET /echo?n=never HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(Count(got, "HTTP/1.1 200 OK"), 4u) << got;
+    EXPECT_EQ(Count(got, "HTTP/1.1 100 Continue"), 1u) << got;
+    EXPECT_EQ(got.find("n=head"), std::string::npos) << got;
+    auto one = got.find("n=1 body=0"), two = got.find("n=2 body=5"), three = got.find("n=3 body=3"), gone = got.find("HTTP/1.0 404");
+    ASSERT_NE(gone, std::string::npos) << got;
+    EXPECT_TRUE(one < two && two < three && three < gone) << got;
+    EXPECT_EQ(got.find("n=never"), std::string::npos) << "HTTP/1.0 without keep-alive closes";
+    // A request cut short is waited for, not answered.
+    EXPECT_EQ(m_Server->Replay("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhel"), "");
+    EXPECT_EQ(m_Server->Replay("GET /echo HTTP/1.1\r\nHost: x\r\n"), "");
+}
+
 TEST_F(HttpServerTest, BadFramingIsRefusedWith400AndTheConnectionClosed) {
     const std::string kPOST = "POST /echo HTTP/1.1\r\nHost: x\r\n";
     struct Case {
@@ -163,6 +182,10 @@ TEST_F(HttpServerTest, BadFramingIsRefusedWith400AndTheConnectionClosed) {
         EXPECT_EQ(got.rfind("HTTP/1.1 400", 0), 0u) << got;
         EXPECT_TRUE(client.Closed());
         EXPECT_EQ(got.find("n=after"), std::string::npos) << "the request after a bad one was read as its own";
+        // The fuzz target's way in refuses the same, and stops there.
+        std::string replayed = m_Server->Replay(c.request + "GET /echo?n=after HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(replayed.rfind("HTTP/1.1 400", 0), 0u) << replayed;
+        EXPECT_EQ(Count(replayed, "HTTP/1.1 "), 1u) << replayed;
     }
     EXPECT_EQ(m_Handled, 0);
 }
@@ -192,6 +215,7 @@ TEST_F(HttpServerTest, OversizedHeadersGet431AndOversizedBodies413) {
         std::string got = client.Read(2s);
         EXPECT_EQ(got.rfind(c.status, 0), 0u) << got.substr(0, 200);
         EXPECT_TRUE(client.Closed());
+        EXPECT_EQ(m_Server->Replay(c.request).rfind(c.status, 0), 0u);
     }
     // Right at the limits still passes.
     RawClient fits(Port());
