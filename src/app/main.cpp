@@ -308,12 +308,20 @@ int main(int argc, char** argv) {
         }
     }
     // Every way out ends here (the window closed, SIGTERM, the quit popup, the script's end).
+    timings.Mark("quit asked");
     if (!Initialization::Leave(o.dt, kLEAVE_SECONDS)) Log::Warning("main", "the game server did not answer the last saves in time");
+    timings.Mark("last saves answered");
     engine.Reset();
     PlatformServices::Reset();
+    timings.Mark("game torn down");
     if (embedded) embedded->Stop();
+    timings.Mark("embedded server stopped");
     AudioDevice::Close();
+    timings.Mark("sound closed");
     Font::Shutdown();
+    engine.SetRenderer(nullptr);
+    renderer.Close();
     SDL_Quit();
+    timings.Mark("window closed");
     return rc;
 }

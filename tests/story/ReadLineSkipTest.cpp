@@ -115,3 +115,23 @@ TEST_F(ReadLineSkipTest, TheHideButtonShowsThePictureUntilTheNextTouch) {
     EXPECT_TRUE(option->GetNode()->Find("Root")->ActiveSelf());
     EXPECT_EQ(d->GetCurrentIndex(), index);
 }
+
+TEST_F(ReadLineSkipTest, TheHideButtonTakesOpenChoicesAlongAndBringsThemBack) {
+    Load(kEpisode, Texts("셋째 줄").c_str());
+    d->Play();
+    for (int i = 0; i < 40 && d->GetState() != StoryTestDirector::kSTATE::Select; ++i) {
+        Run(0.3f);
+        Tap();
+    }
+    ASSERT_EQ(d->GetState(), StoryTestDirector::kSTATE::Select);
+    Run(0.5f);
+    ASSERT_TRUE(choice->GetNode()->ActiveSelf());
+    size_t buttons = choice->Slots().size();
+    option->OnBtnHide();
+    Frames(1);
+    EXPECT_FALSE(choice->GetNode()->ActiveSelf()) << "the choices do not stay over the picture";
+    Tap();
+    EXPECT_TRUE(choice->GetNode()->ActiveSelf());
+    EXPECT_EQ(choice->Slots().size(), buttons) << "the same buttons, still waiting";
+    EXPECT_EQ(d->GetState(), StoryTestDirector::kSTATE::Select);
+}
