@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
                 timings.Mark("frame " + std::to_string(frame) + ": " + (top.empty() ? std::string("no layer") : top));
                 shownTop = top;
             }
-        if (!o.headless) {
+        if (!o.headless && !engine.QuitRequested()) {
             // Without vsync (software renderer) hold the frame to the target rate.
             float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();

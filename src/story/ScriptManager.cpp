@@ -673,7 +673,7 @@ void ScriptManager::RetryBadEnding() {
 void ScriptManager::CancelBadEnding() {
     // The episode starts over: every answer given in it is open again.
     std::set<int> codes;
-    for (const auto& [index, line] : m_DicOfEpisodeData)
+    for (const auto& line : m_DicOfEpisodeData)
         if (line.SELECT_CODE != 0) codes.insert(line.SELECT_CODE);
     Ref<ScriptManager> self(this);
     TakeBackBadEnding(RecordedAnswers([&codes](int c) { return codes.count(c) > 0; }), [self] {

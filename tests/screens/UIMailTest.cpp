@@ -112,6 +112,35 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndQueuesTheCurrencyToasts) {
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UIMailSlot"), 5);
 }
 
+TEST_F(UIMailTest, ASlotShowsTheMessagesFirstLineTheTimeLeftAndWhatIsInside) {
+    SignInGuest();
+    SendMail({"--title", "gift", "--message", "출석 보상이에요.\n내일도 만나요.", "--reward", "2000:10", "--reward", "1000:2",
+              "--reward", "2000:5"});
+    SendMail({"--title", "letter"});
+    Reload(2);
+    UIMail* mail = OpenMailbox();
+    ASSERT_NE(mail, nullptr);
+    UIMailSlot* gift = SlotOf(mail, "gift");
+    UIMailSlot* letter = SlotOf(mail, "letter");
+    ASSERT_TRUE(gift && letter);
+    EXPECT_EQ(gift->MessageLabel()->GetText(), "출석 보상이에요.") << "the first line only";
+    EXPECT_TRUE(gift->ExpireLabel()->GetNode()->ActiveSelf());
+    EXPECT_EQ(gift->ExpireLabel()->GetText(), "6일");
+    using Cells = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(gift->ShownRewards(), (Cells{{2000, "x15"}, {1000, "x2"}})) << "totals per item, in order";
+    EXPECT_FALSE(letter->MessageLabel()->GetNode()->ActiveSelf()) << "no message, no line";
+    EXPECT_TRUE(letter->ShownRewards().empty());
+    // Claimed: nothing is left inside.
+    gift->OnBtnShow();
+    ASSERT_TRUE(Until([&] { return Popup() != nullptr; }));
+    Popup()->OnBtnConfirm();
+    ASSERT_TRUE(Until([&] { return Idle() && SlotOf(mail, "gift") && SlotOf(mail, "gift")->GetData().OBTAIN_DT != 0; }));
+    GameManager::Instance()->Pop<UIMailPopup>();
+    mail->Notify(EnumValue(UIMail::kNOTIFY::Refresh));
+    ASSERT_NE(SlotOf(mail, "gift"), nullptr);
+    EXPECT_TRUE(SlotOf(mail, "gift")->ShownRewards().empty());
+}
+
 TEST_F(UIMailTest, ReadMailIsDeletedOnlyOnceItsAttachmentsAreClaimed) {
     SignInGuest();
     SendMail({"--title", "gift", "--message", "열쇠를 드려요", "--reward", "1000:3", "--url", "http://example.test/after"});
