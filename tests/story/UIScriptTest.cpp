@@ -159,9 +159,13 @@ TEST_F(TalkBoxTest, TouchWhileTypingCompletesTheLineShowsTheMarkAndOpensTheChoic
 
 TEST_F(TalkBoxTest, EndMarkSitsAfterTheLastCharacter) {
     UILabel* mark = talk->EndPointLabel();
-    auto widthOf = [&](const std::string& s) {
+    auto widthOf = [&](const std::string& s) {  // on one line
+        const float wrap = mark->overflowWidth;
+        mark->SetOverflowWidth(0);
         mark->SetText(s);
-        return static_cast<int>(mark->MeasuredWidth());
+        int w = static_cast<int>(mark->MeasuredWidth());
+        mark->SetOverflowWidth(wrap);
+        return w;
     };
     auto lastLineOf = [](UILabel* label) {
         std::string text;
