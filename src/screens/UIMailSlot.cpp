@@ -17,6 +17,10 @@
 
 NM_REGISTER_COMPONENT(UIMailSlot);
 
+namespace {
+constexpr float kTEXT_WIDTH = 460;  // title and message with no attachment beside them
+}
+
 void UIMailSlot::OnCreate() {
     Node* n = GetNode();
     if (Node* s = n->Find("Icon")) m_SpriteOfIcon = Ref<UISprite>(s->GetComponent<UISprite>());
@@ -37,14 +41,32 @@ void UIMailSlot::UpdateUI(const MAIL_DATA& data) {
     }
     if (UISprite* s = m_SpriteOfIcon.Get()) s->spriteName = data.OPEN_DT != 0 || data.OBTAIN_DT != 0 ? "letter_11" : "letter_13";
     if (UILabel* l = m_LabelOfMessage.Get()) {
-        // The first line only; the popup shows the whole message.
+        // The first line only, fitted after the attachments took their room; the popup shows
+        // the whole message.
         std::string first = data.MESSAGE.substr(0, data.MESSAGE.find('\n'));
-        if (auto at = first.find("\\n"); at != std::string::npos) first.resize(at);
-        l->SetText(first);
-        l->GetNode()->SetActive(!first.empty());
+        l->GetNode()->SetActive(!first.empty() && first.rfind("\\n", 0) != 0);
     }
     UpdateRewards();
+    if (UILabel* l = m_LabelOfMessage.Get()) FitOneLine(l, data.MESSAGE.substr(0, data.MESSAGE.find('\n')));
     Show();
+}
+
+void UIMailSlot::FitOneLine(UILabel* label, std::string text) {
+    if (auto at = text.find("\\n"); at != std::string::npos) text.resize(at);
+    auto fits = [label](const std::string& t) {
+        label->SetText(t);
+        size_t shown = 0;
+        for (const auto& line : label->Lines())
+            for (const auto& seg : line.segments) shown += seg.text.size();
+        return shown >= UILabel::StripMarkup(t).size();
+    };
+    if (fits(text)) return;
+    // Cut at the last character that leaves room for the ellipsis, so the cut shows.
+    while (!text.empty()) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty()) text.pop_back();  // the character's first byte
+        if (fits(text + "…")) return;
+    }
 }
 
 void UIMailSlot::UpdateRewards() {
@@ -74,6 +96,17 @@ void UIMailSlot::UpdateRewards() {
                 l->SetText(MailText::Format(TextManager::Instance()->GetBundleText(610008), {std::to_string(totals[k].second)}));
     }
     root->SetActive(shown > 0);
+    // Title and message take the width the attachment cells leave.
+    if (shown > 0)
+        if (Node* last = root->Find(std::to_string(shown - 1))) {
+            const float textLeft = -180, cellHalf = 28, gap = 10;
+            const float width = root->localPosition.x + last->localPosition.x - cellHalf - gap - textLeft;
+            for (UILabel* l : {m_LabelOfTitle.Get(), m_LabelOfMessage.Get()})
+                if (l) l->SetDimensions(width, l->height);
+        }
+    if (shown == 0)
+        for (UILabel* l : {m_LabelOfTitle.Get(), m_LabelOfMessage.Get()})
+            if (l) l->SetDimensions(kTEXT_WIDTH, l->height);
 }
 
 std::vector<std::pair<int, std::string>> UIMailSlot::ShownRewards() const {

@@ -32,6 +32,8 @@ public:
 
 private:
     void UpdateRewards();
+    // The text on the label's one line, cut with an ellipsis when it runs longer.
+    static void FitOneLine(UILabel* label, std::string text);
 
     Ref<UISprite> m_SpriteOfIcon;
     Ref<UILabel> m_LabelOfTitle;
