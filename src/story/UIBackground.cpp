@@ -29,7 +29,23 @@ void UIBackground::Initialization() {
         m_TextureOfEffect = Ref<UITexture>(t->GetComponent<UITexture>());
         t->SetActive(false);
     }
+    if (Node* t = n->Find("Root/Caption")) {
+        m_TextureOfCaption = Ref<UITexture>(t->GetComponent<UITexture>());
+        t->SetActive(false);
+    }
     m_Camera = Ref<Node>(Engine::Get().FindWithTag(EnumName(kTAG::MainCamera)));
+}
+
+void UIBackground::SetCaptionShown(bool shown) {
+    m_bCaptionShown = shown;
+    RefreshCaption();
+}
+
+void UIBackground::RefreshCaption() {
+    UITexture* c = m_TextureOfCaption.Get();
+    UITexture* bg = m_TextureOfBG.Get();
+    if (!c) return;
+    c->GetNode()->SetActive(m_bCaptionShown && c->mainTexture && bg && bg->GetNode()->ActiveSelf());
 }
 
 Node* UIBackground::CameraNode() const { return m_Camera.Get(); }
@@ -44,6 +60,11 @@ void UIBackground::UpdateUI(const VN_BG_DATA& data, std::function<void()> endCal
         if (UITexture* bg = m_TextureOfBG.Get()) {
             bg->mainTexture = LoadBG(data.BG_IMG);  // a missing picture leaves the night backdrop
             bg->GetNode()->SetActive(m_Type != kTYPE::FadeOut);
+            if (UITexture* c = m_TextureOfCaption.Get()) {
+                c->mainTexture = LoadBG(data.BG_IMG + "_CAPTION");
+                if (c->mainTexture) c->MakePixelPerfect();
+            }
+            RefreshCaption();
         }
     Show();
     switch (m_Type) {
@@ -127,6 +148,7 @@ void UIBackground::FinishDirection() {
 void UIBackground::DisableEffect() {
     if (m_Type == kTYPE::FadeOut)
         if (UITexture* bg = m_TextureOfBG.Get()) bg->GetNode()->SetActive(true);
+    RefreshCaption();
     ResetCamera();
     RunCallback();
     if (UITexture* e = m_TextureOfEffect.Get()) {

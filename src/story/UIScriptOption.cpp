@@ -9,6 +9,7 @@
 #include "engine/Node.h"
 #include "story/ReadLineRecord.h"
 #include "story/ScriptDirector.h"
+#include "story/UIBackground.h"
 #include "story/UIScript.h"
 #include "story/UIScriptLog.h"
 
@@ -69,6 +70,7 @@ void UIScriptOption::OnBtnHide() {
     gm->Notify<UIScript>(UIScript::kNOTIFY::Off);
     if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(false);
     if (Node* r = m_RootOfBar.Get()) r->SetActive(false);
+    if (auto* bg = dynamic_cast<UIBackground*>(gm->FindTypeName("UIBackground"))) bg->SetCaptionShown(false);
     // Open choices (and a timed choice's bar, which waits with them) step aside too.
     m_ListOfHidden.clear();
     for (const char* layer : {"UISelect", "UISelectTimer"})
@@ -88,6 +90,7 @@ void UIScriptOption::OnBtnShowUI() {
     if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(true);
     if (Node* r = m_RootOfBar.Get()) r->SetActive(true);
     if (Node* r = m_RootOfShowUI.Get()) r->SetActive(false);
+    if (auto* bg = dynamic_cast<UIBackground*>(gm->FindTypeName("UIBackground"))) bg->SetCaptionShown(true);
     for (Ref<Node>& hidden : m_ListOfHidden)
         if (Node* n = hidden.Get()) n->SetActive(true);
     m_ListOfHidden.clear();

@@ -21,8 +21,8 @@ public:
     void OnBtnAuto();
     void OnBtnLog();
     void OnBtnSkip();
-    // Hides the talk box, open choices, the bar and the top bar to show the picture; a touch
-    // brings them back.
+    // Hides the talk box, open choices, the place caption, the bar and the top bar to show the
+    // picture; a touch brings them back.
     void OnBtnHide();
     void OnBtnShowUI();
     void OnApplicationFocus(bool focus) override;

@@ -1,6 +1,9 @@
 #include "core/PreferenceManager.h"
 #include "story/ReadLineRecord.h"
 #include "story/StoryScreenFixture.h"
+#include "content/BundleManager.h"
+#include "engine/ui/UITexture.h"
+#include "story/UIBackground.h"
 #include "story/UISelect.h"
 #include "story/records/READ_LINE_DATA.h"
 
@@ -116,7 +119,12 @@ TEST_F(ReadLineSkipTest, TheHideButtonShowsThePictureUntilTheNextTouch) {
     EXPECT_EQ(d->GetCurrentIndex(), index);
 }
 
-TEST_F(ReadLineSkipTest, TheHideButtonTakesOpenChoicesAlongAndBringsThemBack) {
+TEST_F(ReadLineSkipTest, TheHideButtonTakesOpenChoicesAndThePlaceCaptionAlongAndBringsThemBack) {
+    // The roof with a caption picture beside it; the first package of a name is the one kept.
+    BundleManager::Instance()->DisposeBundle();
+    Hold("bg", {{"Pre/Textures/BG/ROOF.png", NightStreetPng()},
+                {"Pre/Textures/BG/ROOF_CAPTION.png", Png(220, 52, [](int, int) { return Rgba(0x1B1D33); })}});
+    HoldContent();
     Load(kEpisode, Texts("셋째 줄").c_str());
     d->Play();
     for (int i = 0; i < 40 && d->GetState() != StoryTestDirector::kSTATE::Select; ++i) {
@@ -127,11 +135,17 @@ TEST_F(ReadLineSkipTest, TheHideButtonTakesOpenChoicesAlongAndBringsThemBack) {
     Run(0.5f);
     ASSERT_TRUE(choice->GetNode()->ActiveSelf());
     size_t buttons = choice->Slots().size();
+    UITexture* caption = bg->CaptionTexture();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->GetNode()->ActiveSelf()) << "the place's caption beside its picture";
+    EXPECT_EQ(caption->width, 220);
     option->OnBtnHide();
     Frames(1);
     EXPECT_FALSE(choice->GetNode()->ActiveSelf()) << "the choices do not stay over the picture";
+    EXPECT_FALSE(caption->GetNode()->ActiveSelf()) << "nor the caption";
     Tap();
     EXPECT_TRUE(choice->GetNode()->ActiveSelf());
+    EXPECT_TRUE(caption->GetNode()->ActiveSelf());
     EXPECT_EQ(choice->Slots().size(), buttons) << "the same buttons, still waiting";
     EXPECT_EQ(d->GetState(), StoryTestDirector::kSTATE::Select);
 }

@@ -411,7 +411,16 @@ bool ContentArt::Run(const Options& o, std::string* error) {
             Canvas c(1, 1);
             if (a.package == "BG") {
                 c = Canvas(720, 1280);
-                if (!Scenes::Overlay(c, stem)) Scenes::Background(c, stem);
+                if (!Scenes::Overlay(c, stem)) {
+                    // The place's caption is a picture of its own beside the background, so the
+                    // game can take it away with the interface.
+                    Scenes::Background(c, stem, false);
+                    if (std::string caption = Scenes::CaptionOf(stem); !caption.empty()) {
+                        Canvas label = Scenes::CaptionPicture(caption);
+                        fs::path at = file.parent_path() / (stem + "_CAPTION.png");
+                        if (!label.SavePNG(at.string())) return fail(at.string() + ": cannot be written");
+                    }
+                }
             } else if (a.package == "CutScene") c = CutScene(std::atoi(stem.c_str()));
             else if (a.package == "Illust") c = Illustration(stem);
             else if (a.package == "Record") c = Record(stem);

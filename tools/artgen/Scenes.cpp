@@ -422,14 +422,25 @@ std::string CaptionOf(const std::string& name) {
     return it == Places().end() ? std::string() : it->second.caption;
 }
 
+namespace {
+int CaptionWidth(const std::string& text) { return 40 + static_cast<int>(text.size()) * 9; }  // about 26 px per Hangul syllable (3 bytes)
+void CaptionAt(Canvas& c, int x, int y, const std::string& text) {
+    c.RoundRect(x, y, CaptionWidth(text), 52, 14, C(kNavy, 0.82f), C(kNavy, 0.82f));
+    c.RoundRect(x, y, 6, 52, 3, C(kAmber), C(kAmber));
+    c.Text(x + 22, y + 12, text, 26, C(kMoon));
+}
+}  // namespace
+
 void Caption(Canvas& c, const std::string& text) {
     if (text.empty()) return;
-    int w = 40 + static_cast<int>(text.size()) * 9;  // about 26 px per Hangul syllable (3 bytes)
     // Below the story's option bar and the top bar, which cover the top of the picture.
-    const int y = 236;
-    c.RoundRect(40, y, w, 52, 14, C(kNavy, 0.82f), C(kNavy, 0.82f));
-    c.RoundRect(40, y, 6, 52, 3, C(kAmber), C(kAmber));
-    c.Text(62, y + 12, text, 26, C(kMoon));
+    CaptionAt(c, 40, 236, text);
+}
+
+Canvas CaptionPicture(const std::string& text) {
+    Canvas c(CaptionWidth(text), 52);
+    CaptionAt(c, 0, 0, text);
+    return c;
 }
 
 void Background(Canvas& c, const std::string& name, bool caption) {

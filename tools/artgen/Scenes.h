@@ -15,4 +15,6 @@ bool Overlay(Canvas& c, const std::string& name);
 std::string CaptionOf(const std::string& name);
 // A small label tag in the top-left corner.
 void Caption(Canvas& c, const std::string& text);
+// The caption alone, on a transparent picture just its size.
+Canvas CaptionPicture(const std::string& text);
 }  // namespace Scenes
