@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
                 timings.Mark("frame " + std::to_string(frame) + ": " + (top.empty() ? std::string("no layer") : top));
                 shownTop = top;
             }
-        if (!o.headless) {
+        if (!o.headless && !engine.QuitRequested()) {
             // Without vsync (software renderer) hold the frame to the target rate.
             float budget = 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate));
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
@@ -300,12 +300,20 @@ int main(int argc, char** argv) {
         }
     }
     // Every way out ends here (the window closed, SIGTERM, the quit popup, the script's end).
+    timings.Mark("quit asked");
     if (!Initialization::Leave(o.dt, kLEAVE_SECONDS)) Log::Warning("main", "the game server did not answer the last saves in time");
+    timings.Mark("last saves answered");
     engine.Reset();
     PlatformServices::Reset();
+    timings.Mark("game torn down");
     if (embedded) embedded->Stop();
+    timings.Mark("embedded server stopped");
     AudioDevice::Close();
+    timings.Mark("sound closed");
     Font::Shutdown();
+    engine.SetRenderer(nullptr);
+    renderer.Close();
     SDL_Quit();
+    timings.Mark("window closed");
     return rc;
 }

@@ -103,7 +103,7 @@ void BadEndingFlow::Retry(ScriptManager& director) {
 void BadEndingFlow::Cancel(ScriptManager& director) {
     // The episode starts over: every answer given in it is open again.
     std::set<int> codes;
-    for (const auto& [index, line] : director.m_DicOfEpisodeData)
+    for (const auto& line : director.m_DicOfEpisodeData)
         if (line.SELECT_CODE != 0) codes.insert(line.SELECT_CODE);
     Ref<ScriptManager> self(&director);
     StoryProgress::TakeBackBadEnding(StoryProgress::RecordedAnswers(director.GetSelectData(), [&codes](int c) { return codes.count(c) > 0; }),

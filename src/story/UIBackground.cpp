@@ -35,6 +35,19 @@ void UIBackground::Initialization() {
     m_Camera = Ref<Node>(Engine::Get().FindWithTag(EnumName(kTAG::MainCamera)));
 }
 
+void UIBackground::SetCaptionShown(bool shown) {
+    m_bCaptionShown = shown;
+    RefreshCaption();
+}
+
+void UIBackground::RefreshCaption() {
+    // Shown while the place has a caption, its picture is up and the reader has not hidden the screen.
+    UILabel* label = m_LabelOfCaption.Get();
+    UITexture* bg = m_TextureOfBG.Get();
+    if (!label) return;
+    label->GetNode()->GetParent()->SetActive(m_bCaptionShown && !label->GetText().empty() && bg && bg->GetNode()->ActiveSelf());
+}
+
 Node* UIBackground::CameraNode() const { return m_Camera.Get(); }
 
 void UIBackground::UpdateUI(const VN_BG_DATA& data, std::function<void()> endCallback) {
@@ -95,7 +108,7 @@ void UIBackground::ShowCaption(int code) {
     // The caption is text, not part of the picture, so a translated text table renames the place.
     std::string text = code ? TextManager::Instance()->GetBundleText(code) : std::string();
     label->SetText(text);
-    label->GetNode()->GetParent()->SetActive(!text.empty());
+    RefreshCaption();
 }
 
 void UIBackground::StartOverlay(const char* picture, Color tint, float alpha) {
@@ -145,6 +158,7 @@ void UIBackground::FinishDirection() {
 void UIBackground::DisableEffect() {
     if (m_Type == kTYPE::FadeOut)
         if (UITexture* bg = m_TextureOfBG.Get()) bg->GetNode()->SetActive(true);
+    RefreshCaption();
     ResetCamera();
     RunCallback();
     if (UITexture* e = m_TextureOfEffect.Get()) {

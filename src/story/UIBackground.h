@@ -27,6 +27,11 @@ public:
     void Update(float dt) override;
     void DisposeObject() override;
 
+    // The place's caption (a picture beside the background's, when the content has one); the
+    // hide button takes it away with the interface.
+    void SetCaptionShown(bool shown);
+    UILabel* CaptionLabel() const { return m_LabelOfCaption.Get(); }
+
     kTYPE GetEffectType() const { return m_Type; }
     UITexture* BGTexture() const { return m_TextureOfBG.Get(); }
     UITexture* EffectTexture() const { return m_TextureOfEffect.Get(); }
@@ -37,6 +42,7 @@ private:
     void ShowCaption(int code);
     void StartOverlay(const char* picture, Color tint, float alpha);
     void DisableEffect();
+    void RefreshCaption();
     void RunCallback();
     void ResetCamera();
     Node* CameraNode() const;
@@ -44,6 +50,7 @@ private:
     Ref<UITexture> m_TextureOfBG;
     Ref<UITexture> m_TextureOfEffect;
     Ref<UILabel> m_LabelOfCaption;
+    bool m_bCaptionShown = true;
     kTYPE m_Type = kTYPE::None;
     float m_fRemainTime = 0;
     Ref<Node> m_Camera;

@@ -11,7 +11,6 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/Utf8.h"
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -164,52 +163,24 @@ void UIScript::UpdateEndPoint() {
     UILabel* mark = m_LabelOfEndPoint.Get();
     UILabel* talk = m_LabelTalk.Get();
     if (!mark || !talk) return;
-    // Walks the shown text as the mark label lays it out, to find where the last line ends.
-    std::string text = talk->GetText() + "▼";
-    std::string buffer;
-    int line = 0, x = 0;
-    m_nPrevEndPointWidth = 0;
-    mark->SetText("");
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 3, "[-]") == 0) {
-            i += 3;
-            continue;
-        }
-        if (text[i] == '[' && i + 7 < text.size() && text[i + 7] == ']') {
-            i += 8;
-            continue;
-        }
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            buffer.clear();
-            mark->SetText("");
-            m_nPrevEndPointWidth = 0;
-            ++line;
-            i += 2;
-            continue;
-        }
-        size_t from = i;
-        Utf8::Next(text, i);
-        buffer += text.substr(from, i - from);
-        mark->SetText(buffer);
-        // The label's own line count tells a wrap; a width test alone misreads spaces, which
-        // add no width at a line's end.
-        bool wrapped = mark->Lines().size() > 1;
-        if (wrapped) {
-            std::string lastLine;
-            for (const auto& seg : mark->Lines().back().segments) lastLine += seg.text;
-            buffer = lastLine;
-            mark->SetText(buffer);
-            ++line;
-        }
-        int width = static_cast<int>(mark->MeasuredWidth());
-        if (width > m_nPrevEndPointWidth || wrapped) x = width - kEND_POINT_CHAR_WIDTH;
-        m_nPrevEndPointWidth = width;
-    }
+    // The talk label's own layout says where its last line ends. Measuring the text again with
+    // the mark appended moved the last word, glued to the mark, onto a line of its own.
+    const auto& lines = talk->Lines();
+    std::string lastLine;
+    if (!lines.empty())
+        for (const auto& seg : lines.back().segments) lastLine += seg.text;
+    const int line = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+    const float wrap = mark->overflowWidth;
+    mark->SetOverflowWidth(0);  // measured on one line
+    mark->SetText(lastLine + "▼");
+    const int x = static_cast<int>(mark->MeasuredWidth()) - kEND_POINT_CHAR_WIDTH;
+    mark->SetOverflowWidth(wrap);
+    m_nPrevEndPointWidth = x;
     m_EndPointPosX = x;
     m_nTextLine = line;
     Node* markNode = mark->GetNode();
     Vector3 base = talk->GetNode()->localPosition;
-    markNode->localPosition = {base.x + x, base.y - mark->MeasuredHeight() * line, base.z};
+    markNode->localPosition = {base.x + x, base.y - talk->LineHeight() * line, base.z};
     mark->SetText("▼");
     mark->alpha = 0;
     markNode->SetActive(true);

@@ -9,6 +9,7 @@
 #include "engine/Node.h"
 #include "story/ReadLineRecord.h"
 #include "story/ScriptDirector.h"
+#include "story/UIBackground.h"
 #include "story/UIScript.h"
 #include "story/UIScriptLog.h"
 
@@ -69,6 +70,14 @@ void UIScriptOption::OnBtnHide() {
     gm->Notify<UIScript>(UIScript::kNOTIFY::Off);
     if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(false);
     if (Node* r = m_RootOfBar.Get()) r->SetActive(false);
+    if (auto* bg = dynamic_cast<UIBackground*>(gm->FindTypeName("UIBackground"))) bg->SetCaptionShown(false);
+    // Open choices (and a timed choice's bar, which waits with them) step aside too.
+    m_ListOfHidden.clear();
+    for (const char* layer : {"UISelect", "UISelectTimer"})
+        if (ZpObject* o = gm->FindTypeName(layer); o && o->GetNode()->ActiveSelf()) {
+            o->GetNode()->SetActive(false);
+            m_ListOfHidden.emplace_back(o->GetNode());
+        }
     // A full-screen touch area above the story takes the next touch, so it does not advance.
     if (Node* r = m_RootOfShowUI.Get()) r->SetActive(true);
 }
@@ -81,6 +90,10 @@ void UIScriptOption::OnBtnShowUI() {
     if (ZpObject* bar = gm->FindTypeName("UITopbar")) bar->GetNode()->SetActive(true);
     if (Node* r = m_RootOfBar.Get()) r->SetActive(true);
     if (Node* r = m_RootOfShowUI.Get()) r->SetActive(false);
+    if (auto* bg = dynamic_cast<UIBackground*>(gm->FindTypeName("UIBackground"))) bg->SetCaptionShown(true);
+    for (Ref<Node>& hidden : m_ListOfHidden)
+        if (Node* n = hidden.Get()) n->SetActive(true);
+    m_ListOfHidden.clear();
 }
 
 void UIScriptOption::OnApplicationFocus(bool focus) {

@@ -2,6 +2,8 @@
 #include "core/ZpLayer.h"
 #include "engine/meta/Enum.h"
 
+#include <vector>
+
 class Node;
 
 // The bar above the story: the auto-mode button (three looks), the skip button (read lines
@@ -19,7 +21,8 @@ public:
     void OnBtnAuto();
     void OnBtnLog();
     void OnBtnSkip();
-    // Hides the talk box, the bar and the top bar to show the picture; a touch brings them back.
+    // Hides the talk box, open choices, the place caption, the bar and the top bar to show the
+    // picture; a touch brings them back.
     void OnBtnHide();
     void OnBtnShowUI();
     void OnApplicationFocus(bool focus) override;
@@ -37,5 +40,6 @@ private:
     Ref<Node> m_RootOfSkipOn;
     Ref<Node> m_RootOfBar;
     Ref<Node> m_RootOfShowUI;
+    std::vector<Ref<Node>> m_ListOfHidden;  // layers the hide button took down, to bring back
     bool m_bHidden = false;
 };

@@ -9,8 +9,8 @@
 #include "story/records/SELECT_DATA.h"
 #include "story/records/VN_SCRIPT_DATA.h"
 
+#include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -68,20 +68,14 @@ public:
     int GetCurrentIndex() const { return m_nIndex; }
 
     void SetEpisodeData(std::vector<TEpisode> _episodeData, std::vector<VN_SCRIPT_DATA> _scriptData) {
-        m_DicOfEpisodeData.clear();
-        m_DicOfScriptData.clear();
-        // Rows come in order, so each goes at the end; a repeated number keeps the first.
-        for (auto& e : _episodeData) m_DicOfEpisodeData.emplace_hint(m_DicOfEpisodeData.end(), e.INDEX, std::move(e));
-        for (auto& s : _scriptData) m_DicOfScriptData.emplace_hint(m_DicOfScriptData.end(), s.INDEX, std::move(s));
+        m_DicOfEpisodeData = ByIndex(std::move(_episodeData));
+        m_DicOfScriptData = ByIndex(std::move(_scriptData));
     }
     void SetSelectData(std::vector<TSelect> _selectData) { m_ListOfSelectData = std::move(_selectData); }
-    const TEpisode* GetEpisodeData(int _index) const {
-        auto it = m_DicOfEpisodeData.find(_index);
-        return it == m_DicOfEpisodeData.end() ? nullptr : &it->second;
-    }
+    const TEpisode* GetEpisodeData(int _index) const { return FindByIndex(m_DicOfEpisodeData, _index); }
     std::string GetScript(int _index) const {
-        auto it = m_DicOfScriptData.find(_index);
-        return it == m_DicOfScriptData.end() ? std::string() : it->second.SCRIPT;
+        const VN_SCRIPT_DATA* s = FindByIndex(m_DicOfScriptData, _index);
+        return s ? s->SCRIPT : std::string();
     }
     std::vector<TSelect> GetSelectRows(int _selectCode) const {
         std::vector<TSelect> rows;
@@ -349,8 +343,24 @@ protected:
         return {m_Background.Get(), m_Character.Get(), m_CutScene.Get(), m_Debug.Get(), m_Select.Get(), m_TalkBox.Get()};
     }
 
-    std::map<int, TEpisode> m_DicOfEpisodeData;
-    std::map<int, VN_SCRIPT_DATA> m_DicOfScriptData;
+    // The rows by line number: sorted by INDEX, one row a number (a repeated number keeps the
+    // first). Rows come in order, so the file's own list is kept without copying a row.
+    template <class R>
+    static std::vector<R> ByIndex(std::vector<R> rows) {
+        auto before = [](const R& a, const R& b) { return a.INDEX < b.INDEX; };
+        if (!std::is_sorted(rows.begin(), rows.end(), before)) std::stable_sort(rows.begin(), rows.end(), before);
+        auto same = [](const R& a, const R& b) { return a.INDEX == b.INDEX; };
+        rows.erase(std::unique(rows.begin(), rows.end(), same), rows.end());
+        return rows;
+    }
+    template <class R>
+    static const R* FindByIndex(const std::vector<R>& rows, int index) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), index, [](const R& r, int i) { return r.INDEX < i; });
+        return it != rows.end() && it->INDEX == index ? &*it : nullptr;
+    }
+
+    std::vector<TEpisode> m_DicOfEpisodeData;
+    std::vector<VN_SCRIPT_DATA> m_DicOfScriptData;
     std::vector<TSelect> m_ListOfSelectData;
     Ref<UIBaseBackground> m_Background;
     Ref<UIBaseCharacter> m_Character;

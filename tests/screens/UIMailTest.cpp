@@ -112,6 +112,52 @@ TEST_F(UIMailTest, ClaimAllAddsUpEachItemAndQueuesTheCurrencyToasts) {
     EXPECT_EQ(PoolManager::Instance()->IdleCount("UIMailSlot"), 5);
 }
 
+TEST_F(UIMailTest, ASlotShowsTheMessagesFirstLineTheTimeLeftAndWhatIsInside) {
+    SignInGuest();
+    SendMail({"--title", "gift", "--message", "출석 보상이에요.\n내일도 만나요.", "--reward", "2000:10", "--reward", "1000:2",
+              "--reward", "2000:5"});
+    SendMail({"--title", "letter"});
+    Reload(2);
+    UIMail* mail = OpenMailbox();
+    ASSERT_NE(mail, nullptr);
+    UIMailSlot* gift = SlotOf(mail, "gift");
+    UIMailSlot* letter = SlotOf(mail, "letter");
+    ASSERT_TRUE(gift && letter);
+    EXPECT_EQ(gift->MessageLabel()->GetText(), "출석 보상이에요.") << "the first line only";
+    EXPECT_TRUE(gift->ExpireLabel()->GetNode()->ActiveSelf());
+    EXPECT_EQ(gift->ExpireLabel()->GetText(), "6일");
+    using Cells = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(gift->ShownRewards(), (Cells{{2000, "x15"}, {1000, "x2"}})) << "totals per item, in order";
+    EXPECT_FALSE(letter->MessageLabel()->GetNode()->ActiveSelf()) << "no message, no line";
+    EXPECT_TRUE(letter->ShownRewards().empty());
+    // A message longer than its line is cut at a whole character, with an ellipsis.
+    MAIL_DATA longer = gift->GetData();
+    longer.MESSAGE = "일주일 동안 빠짐없이 접속해 주셔서 정말 고마워요. 다음 주에도 선물이 기다려요.";
+    gift->UpdateUI(longer);
+    const std::string shown = gift->MessageLabel()->GetText();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+    const std::string cut = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(longer.MESSAGE.rfind(cut, 0), 0u) << shown;
+    ASSERT_LT(cut.size(), longer.MESSAGE.size());
+    EXPECT_NE(static_cast<unsigned char>(longer.MESSAGE[cut.size()]) & 0xC0, 0x80) << "not inside a character: " << shown;
+    EXPECT_EQ(gift->MessageLabel()->Lines().size(), 1u);
+    EXPECT_EQ(UILabel::StripMarkup(shown).size(), [&] {
+        size_t n = 0;
+        for (const auto& seg : gift->MessageLabel()->Lines()[0].segments) n += seg.text.size();
+        return n;
+    }()) << "the cut text fits whole";
+    // Claimed: nothing is left inside.
+    gift->OnBtnShow();
+    ASSERT_TRUE(Until([&] { return Popup() != nullptr; }));
+    Popup()->OnBtnConfirm();
+    ASSERT_TRUE(Until([&] { return Idle() && SlotOf(mail, "gift") && SlotOf(mail, "gift")->GetData().OBTAIN_DT != 0; }));
+    GameManager::Instance()->Pop<UIMailPopup>();
+    mail->Notify(EnumValue(UIMail::kNOTIFY::Refresh));
+    ASSERT_NE(SlotOf(mail, "gift"), nullptr);
+    EXPECT_TRUE(SlotOf(mail, "gift")->ShownRewards().empty());
+}
+
 TEST_F(UIMailTest, ReadMailIsDeletedOnlyOnceItsAttachmentsAreClaimed) {
     SignInGuest();
     SendMail({"--title", "gift", "--message", "열쇠를 드려요", "--reward", "1000:3", "--url", "http://example.test/after"});

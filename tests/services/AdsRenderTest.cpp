@@ -3,6 +3,9 @@
 #include "support/FramePixels.h"
 #include "engine/render/Font.h"
 #include "engine/render/SDLRenderer.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/ui/UILabel.h"
 #include "services/UIInterstitialAd.h"
 #include "services/UIQuitPopup.h"
 
@@ -68,6 +71,23 @@ TEST_F(AdsRenderTest, BannerAndOfferwallFrames) {
     Frames(3);
     std::string banner = Shot("ads-banner");
     EXPECT_GT(CountPixels(banner, {0, 1188, 720, 4}, AmberPixel), 1500) << "the banner's top line";
+    // The promotion line stays inside the banner, however long it runs in another font.
+    Node* ui = Engine::Get().FindWithTag("UIRoot");
+    Node* at = ui ? ui->Find("AdBanner/Root/LabelText") : nullptr;
+    ASSERT_NE(at, nullptr);
+    auto* line = at->GetComponent<UILabel>();
+    for (std::string text : {line->GetText(), line->GetText() + " · 오늘만 클로버 두 배 · 지금 바로"}) {
+        line->SetText(text);
+        const float right = line->GetNode()->localPosition.x + line->MeasuredWidth();
+        EXPECT_LE(right, 360 - 10) << text;
+        EXPECT_LE(static_cast<float>(line->Lines().size()) * line->LineHeight(), line->height + 0.5f) << text;
+        EXPECT_EQ(UILabel::StripMarkup(text).size(), [&] {
+            size_t n = 0;
+            for (const auto& l : line->Lines())
+                for (const auto& seg : l.segments) n += seg.text.size();
+            return n + line->Lines().size() - 1;  // the spaces the wraps took
+        }()) << "nothing cut: " << text;
+    }
     iron->HideBanner();
     iron->ShowOfferwall([](int) {});
     Frames(3);

@@ -1,6 +1,9 @@
 #include "core/PreferenceManager.h"
 #include "story/ReadLineRecord.h"
 #include "story/StoryScreenFixture.h"
+#include "content/BundleManager.h"
+#include "engine/ui/UITexture.h"
+#include "story/UIBackground.h"
 #include "story/UISelect.h"
 #include "story/records/READ_LINE_DATA.h"
 
@@ -114,4 +117,30 @@ TEST_F(ReadLineSkipTest, TheHideButtonShowsThePictureUntilTheNextTouch) {
     EXPECT_TRUE(talk->GetNode()->ActiveSelf());
     EXPECT_TRUE(option->GetNode()->Find("Root")->ActiveSelf());
     EXPECT_EQ(d->GetCurrentIndex(), index);
+}
+
+TEST_F(ReadLineSkipTest, TheHideButtonTakesOpenChoicesAndThePlaceCaptionAlongAndBringsThemBack) {
+    // The roof with its place's caption.
+    std::string episode = kEpisode;
+    episode.replace(episode.find(R"("BG_IMG":"ROOF")"), 15, R"("BG_IMG":"ROOF","BG_CAPTION":690001)");
+    Load(episode.c_str(), Texts("셋째 줄").c_str());
+    d->Play();
+    for (int i = 0; i < 40 && d->GetState() != StoryTestDirector::kSTATE::Select; ++i) {
+        Run(0.3f);
+        Tap();
+    }
+    ASSERT_EQ(d->GetState(), StoryTestDirector::kSTATE::Select);
+    Run(0.5f);
+    ASSERT_TRUE(choice->GetNode()->ActiveSelf());
+    size_t buttons = choice->Slots().size();
+    EXPECT_EQ(bg->CaptionText(), "옥상 정원") << "the place's caption over its picture";
+    option->OnBtnHide();
+    Frames(1);
+    EXPECT_FALSE(choice->GetNode()->ActiveSelf()) << "the choices do not stay over the picture";
+    EXPECT_EQ(bg->CaptionText(), "") << "nor the caption";
+    Tap();
+    EXPECT_TRUE(choice->GetNode()->ActiveSelf());
+    EXPECT_EQ(bg->CaptionText(), "옥상 정원");
+    EXPECT_EQ(choice->Slots().size(), buttons) << "the same buttons, still waiting";
+    EXPECT_EQ(d->GetState(), StoryTestDirector::kSTATE::Select);
 }

@@ -159,38 +159,56 @@ TEST_F(TalkBoxTest, TouchWhileTypingCompletesTheLineShowsTheMarkAndOpensTheChoic
 
 TEST_F(TalkBoxTest, EndMarkSitsAfterTheLastCharacter) {
     UILabel* mark = talk->EndPointLabel();
-    auto widthOf = [&](const std::string& s) {
+    auto widthOf = [&](const std::string& s) {  // on one line
+        const float wrap = mark->overflowWidth;
+        mark->SetOverflowWidth(0);
         mark->SetText(s);
-        return static_cast<int>(mark->MeasuredWidth());
+        int w = static_cast<int>(mark->MeasuredWidth());
+        mark->SetOverflowWidth(wrap);
+        return w;
+    };
+    auto lastLineOf = [](UILabel* label) {
+        std::string text;
+        for (const auto& seg : label->Lines().back().segments) text += seg.text;
+        return text;
     };
     struct Case {
         std::string text;
-        std::string lastLine;  // the text of the line the mark ends on
+        std::string lastLine;  // the text of the line the mark ends on; empty: the label's last line
         int line;
     };
-    std::string longText = "밤이 깊었다. 골목 끝의 가로등이 깜빡이고, 나는 한참 동안 그 빛이 꺼지기를 기다렸다.";
+    // Two lines, the last word filling the second: glued to the mark it would not fit, yet the
+    // mark follows that word on the second line instead of taking it to a third.
+    std::string full = "창밖의 비는 그칠 줄 몰랐다. 붉은 온에어 표시등만이 조용히 깜빡이고 있었다. 가";
+    for (int i = 0; i < 40; ++i) {
+        Say(full + "▼");
+        talk->FinishDirection();
+        if (talk->TalkLabel()->Lines().size() > 2) break;
+        full += "가";
+    }
+    ASSERT_EQ(talk->TalkLabel()->Lines().size(), 3u) << "no fitting text found";
     const Case cases[] = {
         {"가나다", "가나다", 0},
         {"[E9A23B]단서[-]를 찾았다", "단서를 찾았다", 0},
         {"첫 줄\\n둘째 줄", "둘째 줄", 1},
+        {"밤이 깊었다. 골목 끝의 가로등이 깜빡이고, 나는 한참 동안 그 빛이 꺼지기를 기다렸다.", "", 1},
+        {full, "", 1},
     };
     for (const Case& c : cases) {
         Say(c.text);
         talk->FinishDirection();
-        int expected = widthOf(c.lastLine + "▼") - UIScript::kEND_POINT_CHAR_WIDTH;
+        ASSERT_EQ(talk->TalkLabel()->Lines().size(), static_cast<size_t>(c.line) + 1) << c.text;
+        std::string last = c.lastLine.empty() ? lastLineOf(talk->TalkLabel()) : c.lastLine;
+        int expected = widthOf(last + "▼") - UIScript::kEND_POINT_CHAR_WIDTH;
+        mark->SetText("▼");
         EXPECT_EQ(talk->EndPointPosX(), expected) << c.text;
         EXPECT_EQ(talk->TextLine(), c.line) << c.text;
         Vector3 base = talk->TalkLabel()->GetNode()->localPosition;
         Vector3 at = mark->GetNode()->localPosition;
         EXPECT_FLOAT_EQ(at.x, base.x + expected);
-        EXPECT_FLOAT_EQ(at.y, base.y - mark->MeasuredHeight() * c.line);
+        EXPECT_FLOAT_EQ(at.y, base.y - talk->TalkLabel()->LineHeight() * c.line) << "on the text's own line pitch";
         EXPECT_EQ(mark->alpha, 0) << "the blink starts from transparent";
     }
-    // A text that wraps: the mark ends on the label's last line.
-    Say(longText);
-    talk->FinishDirection();
-    EXPECT_GE(talk->TextLine(), 1);
-    EXPECT_EQ(talk->TalkLabel()->Lines().size(), static_cast<size_t>(talk->TextLine()) + 1);
 }
 
 TEST_F(TalkBoxTest, BoxStyleNameTagAndPortraitFollowTheSpeaker) {

@@ -26,11 +26,11 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f,
 
 // Whether this machine can have sound at all. Without a sound card or a sound server, opening
 // the mixer makes the sound library print a page of errors, so the device is not opened.
-bool SoundPossible() {
+bool SoundPossible(const std::string& soundCards) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;  // asked for explicitly
     std::error_code ec;
-    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::filesystem::exists(soundCards, ec)) return true;
     const char* run = std::getenv("XDG_RUNTIME_DIR");
     std::string runtime = run && *run ? run : "";
     for (const char* server : {"/pulse/native", "/pipewire-0"})
@@ -38,14 +38,15 @@ bool SoundPossible() {
     if (const char* pulse = std::getenv("PULSE_SERVER"); pulse && *pulse) return true;
     return false;
 #else
+    (void)soundCards;
     return true;
 #endif
 }
 }  // namespace
 
-void AudioDevice::Open(bool silent) {
+void AudioDevice::Open(bool silent, const std::string& soundCards) {
     if (S().open || silent) return;
-    if (!SoundPossible()) {
+    if (!SoundPossible(soundCards)) {
         Log::WarningOnce("AudioDevice", "AudioDevice::Open", "no sound card or sound server on this machine: the game plays silently");
         return;
     }

@@ -9,8 +9,9 @@ class AudioClip;
 // can see what sounded on the silent device.
 class AudioDevice {
 public:
-    // Tries the mixer unless `silent`; a failure falls back to silence (logged once).
-    static void Open(bool silent);
+    // Tries the mixer unless `silent`; a failure falls back to silence (logged once). Without a
+    // sound card (`soundCards`, the folder of their devices) or sound server it is not tried.
+    static void Open(bool silent, const std::string& soundCards = "/dev/snd");
     static void Close();
     static bool IsSilent();
 

@@ -27,6 +27,7 @@ std::vector<T> RecordListFromText(std::string_view text) {
 #include <simdjson.h>
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -266,9 +267,20 @@ bool TextReader::Read(od::value v, T& out) {
     } else if constexpr (Record<T>) {
         od::object o;
         if (auto e = v.get_object().get(o)) return e == simdjson::INCORRECT_TYPE ? false : Fail(e);
-        static const std::vector<std::string_view> names = [&] {
-            std::vector<std::string_view> list;
-            out.VisitFields([&](const char* name, auto&) { list.emplace_back(name); });
+        // Each field's name, place in the record and reader, found once per record type, so a
+        // key goes straight to its field.
+        struct Field {
+            std::string_view name;
+            std::ptrdiff_t offset;
+            void (*read)(TextReader&, od::value&, void*);
+        };
+        static const std::vector<Field> fields = [&] {
+            std::vector<Field> list;
+            out.VisitFields([&](const char* name, auto& member) {
+                using M = std::remove_reference_t<decltype(member)>;
+                list.push_back({name, reinterpret_cast<char*>(&member) - reinterpret_cast<char*>(&out),
+                                [](TextReader& r, od::value& v, void* at) { r.Read(v, *static_cast<M*>(at)); }});
+            });
             return list;
         }();
         // Keys mostly come in field order (records are written that way): look from the
@@ -280,31 +292,29 @@ bool TextReader::Read(od::value v, T& out) {
             // Field names hold no quote or backslash, so a raw key equal to one is that name;
             // a key with escapes is compared unescaped.
             od::raw_json_string raw = field.key();
-            size_t found = names.size();
-            for (size_t step = 0, c = next; step < names.size(); ++step, ++c) {
-                if (c == names.size()) c = 0;
-                if (raw.unsafe_is_equal(names[c])) {
+            const size_t count = fields.size();
+            size_t found = count;
+            for (size_t step = 0, c = next; step < count; ++step, ++c) {
+                if (c == count) c = 0;
+                if (raw.unsafe_is_equal(fields[c].name)) {
                     found = c;
                     break;
                 }
             }
-            if (found == names.size()) {
+            if (found == count) {
                 const char* k = raw.raw();
                 while (*k != '"' && *k != '\\') ++k;
                 if (*k == '\\') {
                     std::string_view name;
                     if (auto e = field.unescaped_key().get(name)) return Fail(e);
-                    for (size_t c = 0; c < names.size(); ++c)
-                        if (names[c] == name) found = c;
+                    for (size_t c = 0; c < count; ++c)
+                        if (fields[c].name == name) found = c;
                 }
             }
             od::value fv = field.value();
-            if (found == names.size()) continue;  // not a field: ignored
+            if (found == count) continue;  // not a field: ignored
             next = found + 1;
-            size_t index = 0;
-            out.VisitFields([&](const char*, auto& member) {
-                if (index++ == found) Read(fv, member);
-            });
+            fields[found].read(*this, fv, reinterpret_cast<char*>(&out) + fields[found].offset);
             if (error) return false;
         }
         return true;

@@ -547,18 +547,24 @@ struct SDLRenderer::Impl {
 
 SDLRenderer::SDLRenderer() : m(std::make_unique<Impl>()) {}
 
-SDLRenderer::~SDLRenderer() {
-    for (auto& [id, e] : m->labels)
-        if (e.tex) SDL_DestroyTexture(e.tex);
-    for (auto& [id, e] : m->textures)
-        if (e.tex) SDL_DestroyTexture(e.tex);
-    for (auto& [id, e] : m->sliced)
-        if (e.tex) SDL_DestroyTexture(e.tex);
-    for (auto& [id, e] : m->scaled)
-        if (e.tex) SDL_DestroyTexture(e.tex);
+SDLRenderer::~SDLRenderer() { Close(); }
+
+void SDLRenderer::Close() {
+    auto release = [](auto& cache) {
+        for (auto& [id, e] : cache)
+            if (e.tex) SDL_DestroyTexture(e.tex);
+        cache.clear();
+    };
+    release(m->labels);
+    release(m->textures);
+    release(m->sliced);
+    release(m->scaled);
     if (m->renderer) SDL_DestroyRenderer(m->renderer);
     if (m->surface) SDL_FreeSurface(m->surface);
     if (m->window) SDL_DestroyWindow(m->window);
+    m->renderer = nullptr;
+    m->surface = nullptr;
+    m->window = nullptr;
 }
 
 SDL_Window* SDLRenderer::Window() const { return m->window; }

@@ -26,6 +26,9 @@ public:
 
     // False when SDL cannot give a window or surface (logged).
     bool Open(const Options& options);
+    // Frees the window, the renderer and every cached texture; before SDL_Quit, which leaves
+    // them dangling. Safe to call twice; the destructor calls it.
+    void Close();
     bool Render() override;
     void Invalidate() override;
     // PNG of the last frame drawn.
