@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
     cli::Setup(app);
     app.add_option("BEFORE_DIR", beforeDir, "The screenshots before")->required();
     app.add_option("AFTER_DIR", afterDir, "The same screenshots after")->required();
-    app.add_option("--tolerance", tolerance, "Largest channel difference still counted equal")->type_name("N")->capture_default_str()->check(CLI::NonNegativeNumber);
+    app.add_option("--tolerance", tolerance, "Largest channel difference still counted equal")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--diff-dir", diffDirName, "Where to write a picture of each difference")->type_name("D");
     if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
     fs::path before = beforeDir, after = afterDir, diffDir = diffDirName;

@@ -42,8 +42,8 @@ Args Parse(const std::vector<std::string>& in) {
                 continue;
             }
             // An option no command reads is a mistyped one: refused rather than ignored.
-            static const std::set<std::string> known = {"db",       "data-dir", "start", "end",   "type",    "format", "image", "aos-url",
-                                                        "ios-url",  "platform", "to",    "title", "message", "reward", "url"};
+            static const std::set<std::string> known = {"db",      "data-dir", "start", "end",   "type",    "format", "image", "aos-url",
+                                                        "ios-url", "platform", "to",    "title", "message", "reward", "url"};
             if (!known.count(in[i].substr(2))) {
                 a.error = "unknown option " + in[i];
                 return a;

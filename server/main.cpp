@@ -9,10 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <iostream>
-#include <string>
+#include <iterator>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -56,18 +56,32 @@ int main(int argc, char** argv) {
     std::string listen, storeKeyFile, callbackKeyFile;
     app.add_option("--listen", listen, "Address and port to listen on (default: 127.0.0.1:8080)")->type_name("ADDR:PORT");
     app.add_option("--db", options.dbUrl, "sqlite:PATH or postgresql://... (default: SQLite in the data folder)")->type_name("URL");
-    app.add_option("--content-root", options.contentRoot, "The content to serve, e.g. /usr/share/nightmark/content (default: none)")->type_name("DIR");
+    app.add_option("--content-root", options.contentRoot, "The content to serve, e.g. /usr/share/nightmark/content (default: none)")
+        ->type_name("DIR");
     app.add_option("--web-root", options.webRoot, "The web client's folder to serve")->type_name("DIR");
     app.add_option("--data-dir", options.dataDir, "Token secret, analytics log, default database")->type_name("DIR")->capture_default_str();
     app.add_option("--threads", options.threads, "Handler threads")->type_name("N")->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--db-connections", options.dbConnections, "PostgreSQL connections held")->type_name("N")->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--bundle-version", options.defaultBundleVersion, "Content version a fresh server record names")->type_name("N")->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--io-threads", options.http.ioThreads, "Socket I/O threads")->type_name("N")->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--max-connections", options.http.maxConnections, "Connections open at once")->type_name("N")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("--db-connections", options.dbConnections, "PostgreSQL connections held")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--bundle-version", options.defaultBundleVersion, "Content version a fresh server record names")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--io-threads", options.http.ioThreads, "Socket I/O threads")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-connections", options.http.maxConnections, "Connections open at once")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--reuse-port", options.reusePort, "Share the port with other server processes (SO_REUSEPORT)");
     app.add_option("--store-key-file", storeKeyFile, "The key that checks store receipts")->type_name("PATH");
     app.add_option("--callback-key-file", callbackKeyFile, "The key that checks ad reward callbacks")->type_name("PATH");
-    app.add_option("--economy-tables", options.economyTables, "Without a content root: content tables to judge updates by")->type_name("DIR");
+    app.add_option("--economy-tables", options.economyTables, "Without a content root: content tables to judge updates by")
+        ->type_name("DIR");
     // The operator's commands keep their own words (nightmark-server admin help).
     CLI::App* admin = app.add_subcommand("admin", "The operator's commands on the server's database (admin help lists them)");
     admin->prefix_command();

@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
     std::string outDir;
     app.add_option("OUTDIR", outDir, "The folder to write the built-in resources into");
     ContentArt::Options o;
-    CLI::App* content = app.add_subcommand("content", "Make every asset of a list written by `nightmark-pack assets` as a content source tree");
+    CLI::App* content =
+        app.add_subcommand("content", "Make every asset of a list written by `nightmark-pack assets` as a content source tree");
     content->add_option("LIST", o.list, "The asset list")->required();
     content->add_option("OUTDIR", o.out, "The content source tree to write")->required();
     content->add_option("--faces", o.facePositions, "CharacterConstants.asset: where each portrait's face sits")->type_name("FILE");

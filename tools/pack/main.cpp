@@ -205,8 +205,12 @@ int main(int argc, char** argv) {
 
     pack::ContentPacker::Options build;
     CLI::App* buildCommand = app.add_subcommand(
-        "build", "Write the packages, manifest and BundleData.json of content version V under OUT/AOS/V/; refused when a story tree fails check");
-    buildCommand->add_option("trees", paths, "The source trees, then the output folder")->type_name("SRC... OUT")->required()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        "build",
+        "Write the packages, manifest and BundleData.json of content version V under OUT/AOS/V/; refused when a story tree fails check");
+    buildCommand->add_option("trees", paths, "The source trees, then the output folder")
+        ->type_name("SRC... OUT")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     buildCommand->add_option("--version", build.version, "The content version")->type_name("V")->required()->check(CLI::PositiveNumber);
     buildCommand->add_option("--prefix", build.assetPrefix, "Prepended to every asset path")->type_name("P")->capture_default_str();
 
