@@ -4,8 +4,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 cd "$ROOT"
 scripts/setup.sh
-BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DNM_WEB_BUILD_DIR="$ROOT/build-web" >/dev/null
+# NIGHTMARK_SANITIZE=address,undefined ./test.sh builds and tests with those sanitizers, in
+# build-asan unless BUILD_DIR says otherwise.
+SANITIZE="${NIGHTMARK_SANITIZE:-}"
+if [ -n "$SANITIZE" ]; then BUILD_DIR="${BUILD_DIR:-build-asan}"; else BUILD_DIR="${BUILD_DIR:-build}"; fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DNIGHTMARK_SANITIZE="$SANITIZE" \
+  -DNM_WEB_BUILD_DIR="$ROOT/build-web" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 # The web client: its toolchain and libraries (cached after the first run), its build, and the
 # browser test's node modules; ctest then plays it in headless Chromium.

@@ -3,6 +3,7 @@
 // that loads everything from the cache. Loopback only.
 //   content_download [CONTENT_ROOT] [VERSION] [ROUNDS]
 #include "GameServer.h"
+#include "cli/Cli.h"
 #include "content/BundleManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -62,8 +63,15 @@ bool RunStart(const std::string& uri, int version, int* downloaded) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : NM_CONTENT_DIR;
-    int version = argc > 2 ? std::atoi(argv[2]) : 1;
+    std::string root = NM_CONTENT_DIR;
+    int version = 1, rounds = 5;
+    CLI::App app("Downloading, verifying and caching a content version through the bundle manager, beside curl.", "content_download");
+    cli::Setup(app);
+    app.add_option("ROOT", root, "The content root")->capture_default_str();
+    app.add_option("VERSION", version, "The content version")->capture_default_str();
+    app.add_option("ROUNDS", rounds, "Rounds, each from an empty cache")->capture_default_str();
+    if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
+    rounds = std::max(1, rounds);
     std::string versionDir = FileUtil::Join(FileUtil::Join(root, "AOS"), std::to_string(version));
     if (!FileUtil::Exists(FileUtil::Join(versionDir, "BundleData.json"))) {
         std::fprintf(stderr, "content_download: no content version %d under %s\n", version, root.c_str());
@@ -93,7 +101,6 @@ int main(int argc, char** argv) {
 
     // Each round from an empty cache; the figures are the best of the rounds, as load on the
     // machine only ever adds time.
-    int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     double firstStart = 1e9, secondStart = 1e9, curlTime = 1e9;
     bool ok = true, ok2 = true;
     int rc = 0, downloaded = 0, again = 0;

@@ -1,6 +1,7 @@
 // One frame of the client (update + headless software render) for a full screen: the common
 // popup with a Korean message, a toast, and a clipped list of 50 labels with colour markup
 // that scrolls every frame.
+#include "BenchMain.h"
 #include "core/Constants.h"
 #include "core/GameManager.h"
 #include "core/PoolManager.h"
@@ -138,4 +139,4 @@ static void BM_FrameWithChangingText(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithChangingText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks("nightmark_frame_bench", argc, argv); }

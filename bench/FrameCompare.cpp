@@ -4,6 +4,8 @@
 // For each PNG in BEFORE_DIR: the pixels that differ, and the largest channel difference.
 // Exit 1 when a picture is missing, has another size, or differs by more than N (default 0)
 // in any channel. --diff-dir writes a picture per differing file: changed pixels in red.
+#include "cli/Cli.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -27,17 +29,19 @@ SDL_Surface* Load(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: frame_compare BEFORE_DIR AFTER_DIR [--tolerance N] [--diff-dir D]\n");
-        return 2;
-    }
-    fs::path before = argv[1], after = argv[2], diffDir;
+    std::string beforeDir, afterDir, diffDirName;
     int tolerance = 0;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--tolerance") tolerance = std::atoi(argv[i + 1]);
-        else if (a == "--diff-dir") diffDir = argv[i + 1];
-    }
+    CLI::App app("Screenshots before and after a change, compared pixel by pixel.", "frame_compare");
+    cli::Setup(app);
+    app.add_option("BEFORE_DIR", beforeDir, "The screenshots before")->required();
+    app.add_option("AFTER_DIR", afterDir, "The same screenshots after")->required();
+    app.add_option("--tolerance", tolerance, "Largest channel difference still counted equal")
+        ->type_name("N")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--diff-dir", diffDirName, "Where to write a picture of each difference")->type_name("D");
+    if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
+    fs::path before = beforeDir, after = afterDir, diffDir = diffDirName;
     std::vector<fs::path> names;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(before, ec))

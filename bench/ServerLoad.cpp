@@ -16,6 +16,7 @@
 #include "GameServer.h"
 #include "HostileClients.h"
 #include "ServerLog.h"
+#include "cli/Cli.h"
 #include "engine/meta/Json.h"
 
 #include <httplib.h>
@@ -257,27 +258,29 @@ int main(int argc, char** argv) {
     int slowloris = 256, idle = 3000;
     std::string target, name = "external";
     std::string pg = std::getenv("NIGHTMARK_TEST_PG") ? std::getenv("NIGHTMARK_TEST_PG") : "";
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--clients" && i + 1 < argc) clients = std::clamp(std::atoi(argv[++i]), 1, 500);
-        else if (a == "--seconds" && i + 1 < argc) seconds = std::clamp(std::atof(argv[++i]), 0.1, 120.0);
-        else if (a == "--pg" && i + 1 < argc) pg = argv[++i];
-        else if (a == "--sqlite-only") sqliteOnly = true;
-        else if (a == "--hostile") hostile = true;
-        else if (a == "--slowloris" && i + 1 < argc) slowloris = std::clamp(std::atoi(argv[++i]), 0, 5000);
-        else if (a == "--idle" && i + 1 < argc) idle = std::clamp(std::atoi(argv[++i]), 0, 10000);
-        else if (a == "--target" && i + 1 < argc) target = argv[++i];
-        else if (a == "--name" && i + 1 < argc) name = argv[++i];
-        else if (a == "--write-tables" && i + 1 < argc) {
-            // For servers started elsewhere (--target): they judge the bench's updates by these.
-            WriteTables(argv[++i]);
-            return 0;
-        } else {
-            std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--pg URL] [--sqlite-only] [--hostile]\n"
-                                 "                   [--slowloris N] [--idle N] [--target PORT[,PORT...] [--name NAME]] [--write-tables DIR]\n");
-            return 2;
-        }
+    std::string writeTables;
+    CLI::App app("Load run of the game server: requests per second and latency, on loopback.", "server_load");
+    cli::Setup(app);
+    app.add_option("--clients", clients, "Concurrent clients, 1 to 500")->type_name("N")->capture_default_str();
+    app.add_option("--seconds", seconds, "Seconds per run, 0.1 to 120")->type_name("S")->capture_default_str();
+    app.add_option("--pg", pg, "PostgreSQL database (default: $NIGHTMARK_TEST_PG)")->type_name("URL");
+    app.add_flag("--sqlite-only", sqliteOnly, "Leave PostgreSQL out");
+    app.add_flag("--hostile", hostile, "Slow and idle connections beside the clients");
+    app.add_option("--slowloris", slowloris, "Slow connections, 0 to 5000")->type_name("N")->capture_default_str();
+    app.add_option("--idle", idle, "Idle connections, 0 to 10000")->type_name("N")->capture_default_str();
+    app.add_option("--target", target, "Servers started elsewhere, by port")->type_name("PORT[,PORT...]");
+    app.add_option("--name", name, "The name of the --target run in the results")->type_name("NAME")->capture_default_str();
+    // For servers started elsewhere (--target): they judge the bench's updates by these.
+    app.add_option("--write-tables", writeTables, "Write the content tables the bench's updates are judged by, and exit")->type_name("DIR");
+    if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
+    if (!writeTables.empty()) {
+        WriteTables(writeTables);
+        return 0;
     }
+    clients = std::clamp(clients, 1, 500);
+    seconds = std::clamp(seconds, 0.1, 120.0);
+    slowloris = std::clamp(slowloris, 0, 5000);
+    idle = std::clamp(idle, 0, 10000);
     ServerLog::SetQuiet(true);
     RaiseDescriptorLimit();
     std::vector<Result> results;

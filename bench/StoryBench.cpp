@@ -6,6 +6,7 @@
 //                       comparison typing with the render but no fade (/2);
 //   BM_FinishLine       a touch that completes a three-line line: the text shown whole and the
 //                       end mark placed by measuring it.
+#include "BenchMain.h"
 #include "content/BundleManager.h"
 #include "content/ResourceManager.h"
 #include "core/Constants.h"
@@ -190,4 +191,4 @@ void BM_FinishLine(benchmark::State& state) {
 BENCHMARK(BM_FinishLine)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks("story_bench", argc, argv); }

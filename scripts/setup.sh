@@ -6,6 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libutfcpp-dev libboost1.81-dev
+  libcli11-dev  # every binary's command line
   libcpp-httplib-dev  # the tests' stand-in servers and clients and the load driver; the server uses Beast
   libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

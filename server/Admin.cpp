@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -39,6 +40,13 @@ Args Parse(const std::vector<std::string>& in) {
             if (in[i] == "--all") {
                 a.options.emplace("all", "1");
                 continue;
+            }
+            // An option no command reads is a mistyped one: refused rather than ignored.
+            static const std::set<std::string> known = {"db",      "data-dir", "start", "end",   "type",    "format", "image", "aos-url",
+                                                        "ios-url", "platform", "to",    "title", "message", "reward", "url"};
+            if (!known.count(in[i].substr(2))) {
+                a.error = "unknown option " + in[i];
+                return a;
             }
             if (i + 1 >= in.size()) {
                 a.error = in[i] + " needs a value";

@@ -14,7 +14,7 @@ if(NOT EXISTS "${NM_HOST_BUILD_DIR}/resources/.artgen-stamp")
 endif()
 
 file(GLOB_RECURSE web_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.cpp")
-list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/app/StoryPreview\\.cpp$|/engine/HttpRequest\\.cpp$|/engine/Md5\\.cpp$")
+list(FILTER web_srcs EXCLUDE REGEX "/src/app/(main|CommandLine|StoryPreview)\\.cpp$|/engine/HttpRequest\\.cpp$|/engine/Md5\\.cpp$")
 add_executable(nightmark "${CMAKE_SOURCE_DIR}/web/WebMain.cpp" ${web_srcs})
 set_target_properties(nightmark PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 

@@ -1,8 +1,6 @@
 // The client: opens the portrait window (or draws headless) and runs the start scene.
-//   nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]
-//             [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]
-//             [--server URL] [--content-root D] [--settings F] [--log-timings]
-//             [--play DIRECTION[:LINE] [--story SRC] [--watch]]
+// `nightmark --help` lists the options (app/CommandLine.cpp).
+#include "app/CommandLine.h"
 #include "app/CompositionRoot.h"
 #include "core/GameManager.h"
 #include "engine/Application.h"
@@ -35,87 +33,6 @@
 
 namespace {
 constexpr double kLEAVE_SECONDS = 5;  // how long closing the game waits for its last saves
-
-struct Options {
-    bool headless = false;
-    bool silent = false;
-    bool logTimings = false;
-    std::optional<long> frames;
-    float dt = 1.0f / 60;
-    float windowScale = 0;
-    std::string dataDir, inputScript, screenshotDir, font, resources;
-    std::string server, contentRoot, settings;
-    std::string play, story = NM_STORY_SOURCE;  // a writer's preview: where to start, the tree to read
-    bool watch = false;
-};
-
-int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "nightmark: %s\nusage: nightmark [--headless] [--frames N] [--dt S] [--data-dir D] [--input-script F]\n"
-                 "                 [--screenshot-dir D] [--window-scale X] [--font F] [--resources D] [--silent]\n"
-                 "                 [--server URL] [--content-root D] [--settings F] [--log-timings]\n"
-                 "                 [--play DIRECTION[:LINE] [--story SRC] [--watch]]\n",
-                 why);
-    return 2;
-}
-
-bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--silent") o.silent = true;
-        else if (a == "--log-timings") o.logTimings = true;
-        else if (a == "--frames") {
-            if (!value(v)) return false;
-            char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (*end || n < 0) return error = "--frames takes a count", false;
-            o.frames = n;
-        } else if (a == "--dt" || a == "--window-scale") {
-            if (!value(v)) return false;
-            char* end = nullptr;
-            float f = std::strtof(v.c_str(), &end);
-            if (*end || !std::isfinite(f) || f <= 0 || f > 10) return error = a + " takes a positive number", false;
-            (a == "--dt" ? o.dt : o.windowScale) = f;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--input-script") {
-            if (!value(o.inputScript)) return false;
-        } else if (a == "--screenshot-dir") {
-            if (!value(o.screenshotDir)) return false;
-        } else if (a == "--font") {
-            if (!value(o.font)) return false;
-        } else if (a == "--resources") {
-            if (!value(o.resources)) return false;
-        } else if (a == "--server") {
-            if (!value(o.server)) return false;
-        } else if (a == "--content-root") {
-            if (!value(o.contentRoot)) return false;
-        } else if (a == "--settings") {
-            if (!value(o.settings)) return false;
-        } else if (a == "--play") {
-            if (!value(o.play)) return false;
-        } else if (a == "--story") {
-            if (!value(o.story)) return false;
-        } else if (a == "--watch") {
-            o.watch = true;
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-    }
-    if (o.watch && o.play.empty()) return error = "--watch goes with --play", false;
-    return true;
-}
 
 // The window's events, with scripted input laid over them when a script drives the window.
 class CombinedInput final : public InputSource {
@@ -165,9 +82,8 @@ std::string TopLayerName() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    std::string error;
-    if (!ParseArgs(argc, argv, o, error)) return Usage(error.c_str());
+    ClientOptions o;
+    if (std::optional<int> exit = ParseCommandLine(argc, argv, o)) return *exit;
 
     PhaseLog timings(o.logTimings);
     std::string dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : o.dataDir;
@@ -229,8 +145,12 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<StoryPreview> preview;
     if (!o.play.empty()) {
+        std::string error;
         auto place = StoryPreview::ParsePlace(o.play, error);
-        if (!place) return Usage(error.c_str());
+        if (!place) {
+            std::fprintf(stderr, "nightmark: --play: %s\nRun with --help for more information.\n", error.c_str());
+            return 2;
+        }
         place->source = o.story;
         place->watch = o.watch;
         preview = std::make_unique<StoryPreview>(*place, scripted);

@@ -6,6 +6,8 @@
 #include "engine/PackageCache.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 struct Paths {
@@ -41,12 +43,26 @@ std::string Application::DefaultDataDir() {
 
 std::string Application::DefaultResourceDir() {
     if (const char* env = std::getenv("NIGHTMARK_RESOURCES"); env && *env) return env;
+    if (std::string share = InstalledShareDir(); !share.empty()) return FileUtil::Join(share, "resources");
     return NM_RESOURCE_DIR;
+}
+
+// An installed program finds what it reads relative to itself, so the prefix can move.
+std::string Application::InstalledShareDir() {
+    static const std::string dir = [] {
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.parent_path().filename() != "bin") return std::string();
+        std::filesystem::path share = exe.parent_path().parent_path() / "share" / "nightmark";
+        return std::filesystem::is_directory(share / "resources", ec) ? share.string() : std::string();
+    }();
+    return dir;
 }
 
 const std::string& Application::GeneratedResourcePath() {
     if (P().generated.empty()) {
         if (const char* env = std::getenv("NIGHTMARK_GENERATED_RESOURCES"); env && *env) P().generated = env;
+        else if (std::string share = InstalledShareDir(); !share.empty()) P().generated = FileUtil::Join(share, "generated");
 #ifdef NM_GENERATED_RESOURCE_DIR
         else P().generated = NM_GENERATED_RESOURCE_DIR;
 #endif

@@ -15,9 +15,14 @@ public:
     static const std::string& StreamingAssetsPath();
     // $XDG_DATA_HOME/nightmark, else ~/.local/share/nightmark.
     static std::string DefaultDataDir();
+    // $NIGHTMARK_RESOURCES, else an installed program's share/nightmark/resources, else the
+    // source tree's resources.
     static std::string DefaultResourceDir();
+    // PREFIX/share/nightmark when this program runs installed as PREFIX/bin/NAME; else empty.
+    static std::string InstalledShareDir();
     // Built-in resources made at build time (tools/artgen): atlases and sounds. Searched after
-    // ResourcePath(); $NIGHTMARK_GENERATED_RESOURCES overrides the build folder.
+    // ResourcePath(); $NIGHTMARK_GENERATED_RESOURCES, else an installed program's
+    // share/nightmark/generated, overrides the build folder.
     static const std::string& GeneratedResourcePath();
     static void SetGeneratedResourcePath(const std::string& path);
 

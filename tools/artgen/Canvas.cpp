@@ -184,13 +184,23 @@ namespace {
 const char* kFontPath = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
 const char* kFallbackFontPath = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
+// One font per size, kept for the life of the tool and closed at its end.
+struct Fonts {
+    std::map<int, TTF_Font*> bySize;
+    ~Fonts() {
+        for (auto& [px, font] : bySize)
+            if (font) TTF_CloseFont(font);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
 TTF_Font* FontOf(int px) {
-    static std::map<int, TTF_Font*> fonts;  // kept for the life of the tool
-    if (auto it = fonts.find(px); it != fonts.end()) return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) return fonts[px] = nullptr;
+    static Fonts fonts;
+    if (auto it = fonts.bySize.find(px); it != fonts.bySize.end()) return it->second;
+    if (!TTF_WasInit() && TTF_Init() != 0) return fonts.bySize[px] = nullptr;
     TTF_Font* f = TTF_OpenFont(kFontPath, px);
     if (!f) f = TTF_OpenFont(kFallbackFontPath, px);
-    return fonts[px] = f;
+    return fonts.bySize[px] = f;
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "ShopArt.h"
 #include "Sounds.h"
 #include "StoryScreenArt.h"
+#include "cli/Cli.h"
 #include "core/Constants.h"
 
 #include <nlohmann/json.hpp>
@@ -177,44 +178,32 @@ bool WriteSounds(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "usage: artgen OUTDIR\n       artgen content LIST OUTDIR [--faces FILE]\n";
-    // An option is never a folder to write into.
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-    }
-    if (argc >= 2 && std::string(argv[1]) == "content") {
-        ContentArt::Options o;
-        std::vector<std::string> rest(argv + 2, argv + argc);
-        bool extra = false;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            if (rest[i] == "--faces" && i + 1 < rest.size()) o.facePositions = rest[++i];
-            else if (o.list.empty()) o.list = rest[i];
-            else if (o.out.empty()) o.out = rest[i];
-            else extra = true;
-        }
-        if (extra || o.list.empty() || o.out.empty()) {
-            std::fprintf(stderr, "usage: artgen content LIST OUTDIR [--faces FILE]\n");
-            return 2;
-        }
+    CLI::App app("artgen: the built-in UI atlas, sounds and pictures into OUTDIR, or with `content` the art a content list names.",
+                 "artgen");
+    cli::Setup(app);
+    std::string outDir;
+    app.add_option("OUTDIR", outDir, "The folder to write the built-in resources into");
+    ContentArt::Options o;
+    CLI::App* content =
+        app.add_subcommand("content", "Make every asset of a list written by `nightmark-pack assets` as a content source tree");
+    content->add_option("LIST", o.list, "The asset list")->required();
+    content->add_option("OUTDIR", o.out, "The content source tree to write")->required();
+    content->add_option("--faces", o.facePositions, "CharacterConstants.asset: where each portrait's face sits")->type_name("FILE");
+    if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
+
+    if (content->parsed()) {
         std::string error;
         if (!ContentArt::Run(o, &error)) {
             std::fprintf(stderr, "artgen: %s\n", error.c_str());
-            return 1;
+            return cli::kFAILED;
         }
         return 0;
     }
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fputs(usage, stderr);
-        return 2;
-    }
-    std::filesystem::path out = argv[1];
+    if (outDir.empty()) return cli::UsageError(app, "OUTDIR is required");
+    std::filesystem::path out = outDir;
     if (!WriteAtlas(out / "Atlas") || !WriteSounds(out / "Sound") || !StoryScreenArt::WriteEndingSelector(out / "Textures")) {
-        std::fprintf(stderr, "artgen: cannot write into %s\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "artgen: cannot write into %s\n", outDir.c_str());
+        return cli::kFAILED;
     }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "Routes.h"
 #include "ScriptLint.h"
 #include "StoryGraph.h"
+#include "cli/Cli.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,17 +38,6 @@
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage: nightmark-pack check SRC [--client-codes FILE] [--art DIR]...\n"
-                 "       nightmark-pack compile SRC OUT\n"
-                 "       nightmark-pack graph SRC [-o FILE]\n"
-                 "       nightmark-pack routes SRC [--dot] [-o FILE]\n"
-                 "       nightmark-pack botplay SRC --client PATH [--art DIR]... [--server PATH] [--jobs N] [--work DIR] [--route N]...\n"
-                 "       nightmark-pack assets SRC [-o FILE]\n"
-                 "       nightmark-pack build SRC... OUT --version V [--prefix P]\n";
-    return 2;
-}
-
 // The checker's problems and the scripts' lint, all told at the lines the writer wrote.
 pack::Diagnostics CheckTree(const std::string& src, const std::vector<int>& codes, const std::vector<std::string>& art) {
     pack::Diagnostics diag;
@@ -58,16 +48,7 @@ pack::Diagnostics CheckTree(const std::string& src, const std::vector<int>& code
     return diag;
 }
 
-int RunCheck(const std::vector<std::string>& args) {
-    std::string src, codesFile = NM_CLIENT_TEXT_CODES;
-    std::vector<std::string> art;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--client-codes" && i + 1 < args.size()) codesFile = args[++i];
-        else if (args[i] == "--art" && i + 1 < args.size()) art.push_back(args[++i]);
-        else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
-        else return Usage();
-    }
-    if (src.empty()) return Usage();
+int RunCheck(const std::string& src, const std::string& codesFile, const std::vector<std::string>& art) {
     std::string error;
     auto codes = pack::ReadCodeList(codesFile, error);
     if (!codes) {
@@ -85,8 +66,8 @@ int RunCheck(const std::vector<std::string>& args) {
     return 1;
 }
 
-int RunCompile(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0].rfind("-", 0) == 0 || args[1].rfind("-", 0) == 0) return Usage();
+int RunCompile(const std::string& src, const std::string& out) {
+    const std::vector<std::string> args{src, out};
     pack::Diagnostics diag;
     if (!pack::ScriptCompiler::IsScriptTree(args[0])) {
         std::cerr << args[0] << ": has no " << pack::ScriptCompiler::kStoryFolder << " folder of scripts\n";
@@ -100,17 +81,7 @@ int RunCompile(const std::vector<std::string>& args) {
     return 0;
 }
 
-// SRC [-o FILE]: false when the arguments are not that.
-bool SourceAndOutput(const std::vector<std::string>& args, std::string& src, std::string& out) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
-        else if (src.empty() && args[i].rfind("-", 0) != 0) src = args[i];
-        else return false;
-    }
-    return !src.empty();
-}
-
-// To standard output without a file name; 2 when the file cannot be written.
+// To standard output without a file name; 1 when the file cannot be written.
 int WriteOutput(const std::string& out, const std::string& text) {
     if (out.empty()) {
         std::cout << text;
@@ -120,14 +91,12 @@ int WriteOutput(const std::string& out, const std::string& text) {
     file << text;
     if (!file) {
         std::cerr << out << ": cannot be written\n";
-        return 2;
+        return cli::kFAILED;
     }
     return 0;
 }
 
-int RunGraph(const std::vector<std::string>& args) {
-    std::string src, out;
-    if (!SourceAndOutput(args, src, out)) return Usage();
+int RunGraph(const std::string& src, const std::string& out) {
     pack::Diagnostics diag;
     auto prepared = pack::PreparedTree::Prepare(src, diag);
     if (!prepared) {
@@ -141,11 +110,7 @@ int RunGraph(const std::vector<std::string>& args) {
     return WriteOutput(out, dot);
 }
 
-int RunRoutes(std::vector<std::string> args) {
-    bool dot = false;
-    std::erase_if(args, [&](const std::string& a) { return a == "--dot" && (dot = true); });
-    std::string src, out;
-    if (!SourceAndOutput(args, src, out)) return Usage();
+int RunRoutes(const std::string& src, const std::string& out, bool dot) {
     pack::Diagnostics diag;
     auto prepared = pack::PreparedTree::Prepare(src, diag);
     if (!prepared) {
@@ -158,32 +123,7 @@ int RunRoutes(std::vector<std::string> args) {
     return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
 }
 
-int RunBotPlay(const std::vector<std::string>& args) {
-    pack::BotPlay::Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        auto value = [&](std::string& v) { return i + 1 < args.size() ? (v = args[++i], true) : false; };
-        std::string jobs;
-        if (args[i] == "--client") { if (!value(o.client)) return Usage(); }
-        else if (args[i] == "--server") { if (!value(o.server)) return Usage(); }
-        else if (args[i] == "--work") { if (!value(o.work)) return Usage(); }
-        else if (args[i] == "--art") {
-            std::string art;
-            if (!value(art)) return Usage();
-            o.art.push_back(art);
-        }
-        else if (args[i] == "--route") {
-            std::string n;
-            if (!value(n) || std::atoi(n.c_str()) < 1) return Usage();
-            o.only.push_back(std::atoi(n.c_str()));
-        }
-        else if (args[i] == "--jobs") {
-            if (!value(jobs)) return Usage();
-            o.jobs = std::atoi(jobs.c_str());
-            if (o.jobs < 1 || o.jobs > 64) return Usage();
-        } else if (o.source.empty() && args[i].rfind("-", 0) != 0) o.source = args[i];
-        else return Usage();
-    }
-    if (o.source.empty() || o.client.empty()) return Usage();
+int RunBotPlay(pack::BotPlay::Options o) {
     if (o.server.empty()) o.server = (std::filesystem::path(o.client).parent_path() / "nightmark-server").string();
     if (o.work.empty()) o.work = (std::filesystem::temp_directory_path() / "nightmark-botplay").string();
     return pack::BotPlay::Run(o, std::cout);
@@ -192,9 +132,7 @@ int RunBotPlay(const std::vector<std::string>& args) {
 // One line per asset: package, path (with "#sprite" for a sprite of an atlas), the row that
 // first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
 // breaks in a text become spaces so every asset stays one line.
-int RunAssets(const std::vector<std::string>& args) {
-    std::string src, out;
-    if (!SourceAndOutput(args, src, out)) return Usage();
+int RunAssets(const std::string& src, const std::string& out) {
     pack::Diagnostics diag;
     auto prepared = pack::PreparedTree::Prepare(src, diag);
     if (!prepared) {
@@ -228,26 +166,7 @@ bool IsStoryTree(const std::string& root) {
     return std::filesystem::is_directory(std::filesystem::path(root) / "Scripts", ec);
 }
 
-int RunBuild(const std::vector<std::string>& args) {
-    pack::ContentPacker::Options o;
-    std::vector<std::string> paths;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--version" && i + 1 < args.size()) {
-            try {
-                o.version = std::stoi(args[++i]);
-            } catch (...) {
-                std::cerr << "--version takes a whole number\n";
-                return 2;
-            }
-        } else if (args[i] == "--prefix" && i + 1 < args.size()) {
-            o.assetPrefix = args[++i];
-        } else if (args[i].rfind("-", 0) == 0) {
-            return Usage();
-        } else {
-            paths.push_back(args[i]);
-        }
-    }
-    if (paths.size() < 2 || o.version <= 0) return Usage();
+int RunBuild(pack::ContentPacker::Options o, std::vector<std::string> paths) {
     o.out = paths.back();
     paths.pop_back();
     // A story tree is checked before it is packed: content that fails the check never ships.
@@ -286,15 +205,73 @@ int RunBuild(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "check") return RunCheck(args);
-    if (command == "compile") return RunCompile(args);
-    if (command == "graph") return RunGraph(args);
-    if (command == "routes") return RunRoutes(args);
-    if (command == "botplay") return RunBotPlay(args);
-    if (command == "assets") return RunAssets(args);
-    if (command == "build") return RunBuild(args);
-    return Usage();
+    CLI::App app("The Nightmark content tool. Every SRC may be a tree of story scripts (a Story folder); it is compiled first.",
+                 "nightmark-pack");
+    cli::Setup(app);
+    app.require_subcommand(1);
+
+    std::string src, out, codesFile = NM_CLIENT_TEXT_CODES;
+    std::vector<std::string> art, paths;
+    CLI::App* check = app.add_subcommand("check", "Lint a content source tree; exit 1 on any problem");
+    check->add_option("SRC", src, "The content source tree")->required();
+    check->add_option("--client-codes", codesFile, "The text codes the client itself uses")->type_name("FILE")->capture_default_str();
+    check->add_option("--art", art, "An art tree: also look up every picture, sound and voice there (repeatable)")
+        ->type_name("DIR")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+    CLI::App* compile = app.add_subcommand("compile", "Write SRC with its story scripts compiled to tables");
+    compile->add_option("SRC", src, "The content source tree")->required();
+    compile->add_option("OUT", out, "The folder to write")->required();
+
+    CLI::App* graph = app.add_subcommand("graph", "Write the story graph as Graphviz DOT");
+    CLI::App* assets = app.add_subcommand("assets", "List every picture, sound and voice the content needs");
+    for (CLI::App* sub : {graph, assets}) {
+        sub->add_option("SRC", src, "The content source tree")->required();
+        sub->add_option("-o", out, "The file to write (default: standard output)")->type_name("FILE");
+    }
+
+    bool dot = false;
+    CLI::App* routes = app.add_subcommand("routes", "List every route through the story, to its ending or bad ending");
+    routes->add_option("SRC", src, "The content source tree")->required();
+    routes->add_option("-o", out, "The file to write (default: standard output)")->type_name("FILE");
+    routes->add_flag("--dot", dot, "Write the story graph with the routes marked, as Graphviz DOT");
+
+    pack::BotPlay::Options bot;
+    CLI::App* botplay = app.add_subcommand("botplay", "Play every route in the headless client; exit 1 when one fails or anything is left unplayed");
+    botplay->add_option("SRC", bot.source, "The content source tree")->required();
+    botplay->add_option("--client", bot.client, "The client program")->type_name("PATH")->required();
+    botplay->add_option("--server", bot.server, "The server program (default: nightmark-server beside the client)")->type_name("PATH");
+    botplay->add_option("--art", bot.art, "An art tree packed with the content (repeatable)")
+        ->type_name("DIR")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    botplay->add_option("--jobs", bot.jobs, "Clients at a time (default: one per processor, at most 8)")->type_name("N")->check(CLI::Range(1, 64));
+    botplay->add_option("--work", bot.work, "Where the players' data goes (default: a folder in the temp directory)")->type_name("DIR");
+    botplay->add_option("--route", bot.only, "Play only the players holding route N (repeatable); coverage is not judged")
+        ->type_name("N")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::PositiveNumber);
+
+    pack::ContentPacker::Options build;
+    CLI::App* buildCommand = app.add_subcommand(
+        "build",
+        "Write the packages, manifest and BundleData.json of content version V under OUT/AOS/V/; refused when a story tree fails check");
+    buildCommand->add_option("trees", paths, "The source trees, then the output folder")
+        ->type_name("SRC... OUT")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    buildCommand->add_option("--version", build.version, "The content version")->type_name("V")->required()->check(CLI::PositiveNumber);
+    buildCommand->add_option("--prefix", build.assetPrefix, "Prepended to every asset path")->type_name("P")->capture_default_str();
+
+    if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
+    if (check->parsed()) return RunCheck(src, codesFile, art);
+    if (compile->parsed()) return RunCompile(src, out);
+    if (graph->parsed()) return RunGraph(src, out);
+    if (assets->parsed()) return RunAssets(src, out);
+    if (routes->parsed()) return RunRoutes(src, out, dot);
+    if (botplay->parsed()) return RunBotPlay(bot);
+    if (paths.size() < 2) return cli::UsageError(app, "build needs at least one SRC and the OUT folder");
+    return RunBuild(build, paths);
 }

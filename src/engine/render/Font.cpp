@@ -21,6 +21,10 @@ struct State {
     bool failed = false;
     std::map<int, TTF_Font*> faces;
     std::map<int, std::unordered_map<char32_t, float>> advances;
+    // A program that never calls Font::Shutdown() (the tools, the tests) still closes its faces.
+    ~State() {
+        for (auto& [size, face] : faces) TTF_CloseFont(face);
+    }
 };
 State& S() {
     static State s;
