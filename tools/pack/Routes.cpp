@@ -218,30 +218,7 @@ private:
         m_List.routes.push_back(std::move(route));
     }
 
-    // As PlayMainStory picks: the last conditional row that holds, else the first unconditional one.
-    const DIRECTION_SEQ_DATA* ChooseMain(const RoundState& s) const {
-        const DIRECTION_SEQ_DATA* chosen = nullptr;
-        for (const auto& r : m_Tree.directions.rows) {
-            const auto& d = r.data;
-            if (d.SCEN_NUMBER != s.mainIndex || d.TYPE == kSideStory) continue;
-            if (d.NEED_TYPE == 0) {
-                if (!chosen) chosen = &d;
-            } else if (Holds(d, s)) {
-                chosen = &d;
-            }
-        }
-        return chosen;
-    }
-
-    static bool Holds(const DIRECTION_SEQ_DATA& d, const RoundState& s) {
-        switch (d.NEED_TYPE) {
-            case 1:
-            case 2: return s.completed.count(d.NEED_INDEX) != 0;
-            case 3: return s.cutScenes.count(d.NEED_INDEX) != 0;
-            case 4: return s.selects.count(d.NEED_INDEX) != 0;
-            default: return false;
-        }
-    }
+    const DIRECTION_SEQ_DATA* ChooseMain(const RoundState& s) const { return pack::ChooseMain(m_Tree, s); }
 
     void Next(const RoundState& s) {
         if (m_List.truncated) return;

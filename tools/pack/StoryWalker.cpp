@@ -79,31 +79,7 @@ public:
     }
 
 private:
-    // PlayMainStory: the last conditional row that holds, else the first unconditional one;
-    // side stories never play as episodes.
-    const DIRECTION_SEQ_DATA* ChooseMain(const RoundState& s) const {
-        const DIRECTION_SEQ_DATA* chosen = nullptr;
-        for (const auto& r : m_Tree.directions.rows) {
-            const auto& d = r.data;
-            if (d.SCEN_NUMBER != s.mainIndex || d.TYPE == kSideStory) continue;
-            if (d.NEED_TYPE == 0) {
-                if (!chosen) chosen = &d;
-            } else if (Holds(d, s)) {
-                chosen = &d;
-            }
-        }
-        return chosen;
-    }
-
-    static bool Holds(const DIRECTION_SEQ_DATA& d, const RoundState& s) {
-        switch (d.NEED_TYPE) {
-            case 1:
-            case 2: return s.completed.count(d.NEED_INDEX) != 0;
-            case 3: return s.cutScenes.count(d.NEED_INDEX) != 0;
-            case 4: return s.selects.count(d.NEED_INDEX) != 0;
-            default: return false;
-        }
-    }
+    const DIRECTION_SEQ_DATA* ChooseMain(const RoundState& s) const { return pack::ChooseMain(m_Tree, s); }
 
     const EpisodeWalk* Walked(const BASE_DIRECTION_SEQ_DATA& d, bool badCounts) {
         const Episode* ep = m_Tree.EpisodeOf(d);

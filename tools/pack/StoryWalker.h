@@ -25,6 +25,35 @@ struct StoryReach {
     bool truncated = false;
 };
 
+// Whether a round holds a direction row's need (a story completed, a cut scene seen, a choice taken).
+template <class Round>
+bool HoldsNeed(const DIRECTION_SEQ_DATA& d, const Round& s) {
+    switch (d.NEED_TYPE) {
+        case 1:
+        case 2: return s.completed.count(d.NEED_INDEX) != 0;
+        case 3: return s.cutScenes.count(d.NEED_INDEX) != 0;
+        case 4: return s.selects.count(d.NEED_INDEX) != 0;
+        default: return false;
+    }
+}
+
+// The episode the game plays for the round, as PlayMainStory picks: the last conditional row
+// that holds, else the first unconditional one; side stories never play as episodes.
+template <class Round>
+const DIRECTION_SEQ_DATA* ChooseMain(const ContentTree& tree, const Round& s) {
+    const DIRECTION_SEQ_DATA* chosen = nullptr;
+    for (const auto& r : tree.directions.rows) {
+        const auto& d = r.data;
+        if (d.SCEN_NUMBER != s.mainIndex || d.TYPE == kSideStory) continue;
+        if (d.NEED_TYPE == 0) {
+            if (!chosen) chosen = &d;
+        } else if (HoldsNeed(d, s)) {
+            chosen = &d;
+        }
+    }
+    return chosen;
+}
+
 class StoryWalker {
 public:
     static StoryReach Walk(const ContentTree& tree);

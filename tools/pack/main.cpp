@@ -96,29 +96,37 @@ int WriteOutput(const std::string& out, const std::string& text) {
     return 0;
 }
 
-int RunGraph(const std::string& src, const std::string& out) {
+// The tables of SRC (scripts compiled first); a broken tree still loads as far as it can, so
+// its problems go to stderr at the writer's lines. Nothing when SRC cannot be prepared at all.
+struct LoadedTree {
+    std::optional<pack::PreparedTree> prepared;
+    pack::ContentTree tree;
+};
+std::optional<LoadedTree> LoadTree(const std::string& src) {
     pack::Diagnostics diag;
     auto prepared = pack::PreparedTree::Prepare(src, diag);
     if (!prepared) {
         std::cerr << diag.Format(src);
-        return 1;
+        return std::nullopt;
     }
-    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
-    // A graph of a broken tree still helps find what is broken; the problems go to stderr.
-    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
+    LoadedTree loaded{std::move(prepared), {}};
+    loaded.tree = pack::ContentTree::Load(loaded.prepared->Root(), diag);
+    if (!diag.Empty()) std::cerr << loaded.prepared->Remap(diag).Format(src);
+    return loaded;
+}
+
+int RunGraph(const std::string& src, const std::string& out) {
+    auto loaded = LoadTree(src);
+    if (!loaded) return 1;
+    const pack::ContentTree& tree = loaded->tree;
     std::string dot = pack::StoryGraph::Dot(tree);
     return WriteOutput(out, dot);
 }
 
 int RunRoutes(const std::string& src, const std::string& out, bool dot) {
-    pack::Diagnostics diag;
-    auto prepared = pack::PreparedTree::Prepare(src, diag);
-    if (!prepared) {
-        std::cerr << diag.Format(src);
-        return 1;
-    }
-    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
-    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
+    auto loaded = LoadTree(src);
+    if (!loaded) return 1;
+    const pack::ContentTree& tree = loaded->tree;
     pack::RouteList routes = pack::Routes::List(tree);
     return WriteOutput(out, dot ? pack::Routes::Dot(tree, routes) : pack::Routes::Format(tree, routes));
 }
@@ -133,20 +141,15 @@ int RunBotPlay(pack::BotPlay::Options o) {
 // first asks for it, and for a voice the text it speaks and its speaker's code. Tabs and line
 // breaks in a text become spaces so every asset stays one line.
 int RunAssets(const std::string& src, const std::string& out) {
-    pack::Diagnostics diag;
-    auto prepared = pack::PreparedTree::Prepare(src, diag);
-    if (!prepared) {
-        std::cerr << diag.Format(src);
-        return 1;
-    }
-    pack::ContentTree tree = pack::ContentTree::Load(prepared->Root(), diag);
-    if (!diag.Empty()) std::cerr << prepared->Remap(diag).Format(src);
+    auto loaded = LoadTree(src);
+    if (!loaded) return 1;
+    const pack::ContentTree& tree = loaded->tree;
     std::ostringstream list;
     for (const auto& a : pack::CollectAssetRefs(tree)) {
         list << a.package << '\t' << a.path;
         if (!a.sprite.empty()) list << '#' << a.sprite;
         std::string where = a.file.empty() ? std::string("client") : a.file + ":" + std::to_string(a.line);
-        if (const pack::ScriptPos* pos = prepared->Find(a.file, a.line)) where = pos->file + ":" + std::to_string(pos->line);
+        if (const pack::ScriptPos* pos = loaded->prepared->Find(a.file, a.line)) where = pos->file + ":" + std::to_string(pos->line);
         list << '\t' << where;
         if (!a.text.empty()) {
             std::string text = a.text;
