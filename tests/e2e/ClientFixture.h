@@ -118,7 +118,7 @@ protected:
     }
     // Runs an input script to its end, a frame at a time, with real time for the server.
     void Play(const std::string& text) {
-        InputScript script(input, {&TopName, [this](const std::string& name) { return Shot(name); }});
+        InputScript script(input, {&TopName, [this](const std::string& name) { return Shot(name); }, {}});
         script.SetStoryHooks(ScriptAutomation::Hooks());
         ASSERT_TRUE(script.LoadText(text)) << script.Error();
         for (int frame = 0; frame < 200000; ++frame) {

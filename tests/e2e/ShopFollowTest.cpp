@@ -57,7 +57,7 @@ protected:
                                        ZpLayer* top = GameManager::HasInstance() ? GameManager::Instance()->GetTopLayer() : nullptr;
                                        return top ? std::string(top->GetTypeName()) : std::string();
                                    },
-                                   nullptr});
+                                   nullptr, {}});
         ASSERT_TRUE(script.LoadText(text)) << script.Error();
         for (int frame = 0; frame < 100000; ++frame) {
             InputScript::Status s = script.Step(1 / 60.f);

@@ -45,7 +45,7 @@ protected:
         InputScript s(m_Input, {[this] { return m_sTop; }, [this](const std::string& n) {
                                     m_Shots.push_back(n);
                                     return true;
-                                }});
+                                }, {}});
         s.SetStoryHooks({m_StoryPlace, m_Options});
         if (!s.LoadText(text)) {
             m_sError = s.Error();
