@@ -120,7 +120,7 @@ public:
     // timer runs, typing and voice wait.
     bool IsCovered() const;
     void Update(float dt) override;
-    bool IsReplay() const { return m_Progress.IsReplay(); }
+    bool IsReplay() const override { return m_Progress.IsReplay(); }
     kTYPE CurrentType() const { return m_Type; }
     const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_Tables.Endings(); }
     const std::vector<BAD_ENDING_DATA>& BadEndingSeqList() const { return m_Tables.BadEndings(); }
