@@ -143,6 +143,12 @@ void Initialization::StartServices() {
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_NETWORK_PROGRESS);
     gm->Push<UIBasePopup>(Constants::kPREFAB_UI_POPUP);
     gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    if (UITitle* title = gm->GetObject<UITitle>()) {
+        Ref<Initialization> self(this);
+        title->SetOnContentReady([self] {
+            if (Initialization* me = self.Get()) me->ReadyToBundle();
+        });
+    }
     gm->Notify<UITitle>(UITitle::kNOTIFY::CheckValidClient);
 
     gm->OnSoundEventOnTouch(0.7f, EnumName(kSOUND_EFFECT::btn003MenuSelect), std::nullopt);

@@ -4,7 +4,7 @@
 
 // The start scene's start-up: brings the core up in a fixed order when created, shows the
 // logo, and once the logo has gone sets up the services and pushes the first screens.
-// ReadyToBundle is called by the title screen when the content packages are ready.
+// ReadyToBundle is handed to the title screen, which runs it when the content packages are ready.
 class Initialization : public ZpObject {
     NM_TYPE(Initialization)
 public:

@@ -12,6 +12,14 @@
 
 NM_REGISTER_COMPONENT(UICaseFile);
 
+namespace {
+// A tab closes the whole case file on the back key; it is handed that when it is pushed.
+template <class T>
+void HandClose() {
+    if (T* tab = GameManager::Instance()->GetObject<T>()) tab->SetCloseCaseFile([] { GameManager::Instance()->Pop<UICaseFile>(); });
+}
+}  // namespace
+
 void UICaseFile::Initialization() {
     ZpLayer::Initialization();
     EscapeEvent = true;
@@ -26,6 +34,7 @@ void UICaseFile::Initialization() {
     m_Tab = kTab::Profile;
     GameManager* gm = GameManager::Instance();
     gm->Push<UICaseFileProfile>(Constants::kPREFAB_UI_CASE_FILE_PROFILE);
+    HandClose<UICaseFileProfile>();
     gm->Push<UICaseFileFilm>(Constants::kPREFAB_UI_CASE_FILE_FILM);
     gm->Notify<UICaseFileFilm>(UICaseFileFilm::kNOTIFY::ShowProfile);
     UpdateTabButtons();
@@ -40,13 +49,16 @@ void UICaseFile::ShowTab(kTab _tab) {
         case kTab::Record:
             gm->Pop<UICaseFileFilm>();
             gm->Push<UICaseFileRecord>(Constants::kPREFAB_UI_CASE_FILE_RECORD);
+            HandClose<UICaseFileRecord>();
             break;
         case kTab::Photo:
             gm->Push<UICaseFilePhoto>(Constants::kPREFAB_UI_CASE_FILE_PHOTO);
+            HandClose<UICaseFilePhoto>();
             gm->Notify<UICaseFileFilm>(UICaseFileFilm::kNOTIFY::ShowPhoto);
             break;
         case kTab::Profile:
             gm->Push<UICaseFileProfile>(Constants::kPREFAB_UI_CASE_FILE_PROFILE);
+            HandClose<UICaseFileProfile>();
             gm->Notify<UICaseFileFilm>(UICaseFileFilm::kNOTIFY::ShowProfile);
             break;
     }

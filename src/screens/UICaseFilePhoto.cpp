@@ -11,7 +11,6 @@
 #include "engine/ui/UITexture.h"
 #include "screens/CaseFileText.h"
 #include "screens/MailText.h"
-#include "screens/UICaseFile.h"
 
 NM_REGISTER_COMPONENT(UICaseFilePhoto);
 
@@ -39,6 +38,7 @@ void UICaseFilePhoto::UpdateUI(const CUTSCENE_PHOTO_DATA& _data) {
 }
 
 void UICaseFilePhoto::OnEscapeEvent() {
+    std::function<void()> close = m_CloseCaseFile;
     GameManager::Instance()->Pop<UICaseFilePhoto>();
-    GameManager::Instance()->Pop<UICaseFile>();
+    if (close) close();
 }

@@ -2,6 +2,8 @@
 #include "core/ZpLayer.h"
 #include "data/records/TableRecords.h"
 
+#include <functional>
+
 class UILabel;
 class UITexture;
 
@@ -11,6 +13,8 @@ class UICaseFilePhoto : public ZpLayer {
 public:
     void Initialization() override;
     void OnEscapeEvent() override;
+    // Closes the case file around this (the case file hands it in when it pushes this).
+    void SetCloseCaseFile(std::function<void()> close) { m_CloseCaseFile = std::move(close); }
     void UpdateUI(const CUTSCENE_PHOTO_DATA& _data);
 
     UITexture* Texture() const { return m_Texture.Get(); }
@@ -21,4 +25,5 @@ private:
     Ref<UILabel> m_LabelOfName;
     Ref<UITexture> m_Texture;
     Ref<UILabel> m_LabelOfComment;
+    std::function<void()> m_CloseCaseFile;
 };

@@ -12,7 +12,6 @@
 #include "engine/ui/UISprite.h"
 #include "screens/CaseFileText.h"
 #include "screens/MailText.h"
-#include "screens/UICaseFile.h"
 #include "screens/UICaseFileFilmSlot.h"
 #include "screens/UICaseFileProfileComment.h"
 
@@ -135,8 +134,9 @@ bool UICaseFileProfile::IsRenameShown() const {
 }
 
 void UICaseFileProfile::OnEscapeEvent() {
+    std::function<void()> close = m_CloseCaseFile;
     GameManager::Instance()->Pop<UICaseFileProfile>();
-    GameManager::Instance()->Pop<UICaseFile>();
+    if (close) close();
 }
 
 void UICaseFileProfile::ReleaseComments() {

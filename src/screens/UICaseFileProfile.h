@@ -2,6 +2,7 @@
 #include "core/ZpLayer.h"
 
 #include <vector>
+#include <functional>
 
 class UICaseFileFilmSlot;
 class UICaseFileProfileComment;
@@ -19,6 +20,8 @@ public:
 
     void Initialization() override;
     void OnEscapeEvent() override;
+    // Closes the case file around this (the case file hands it in when it pushes this).
+    void SetCloseCaseFile(std::function<void()> close) { m_CloseCaseFile = std::move(close); }
     void DisposeObject() override;
     void UpdateUI(UICaseFileFilmSlot* _slot);
     // The name of the player's character again (the nickname screen's close callback).
@@ -44,4 +47,5 @@ private:
     Ref<Node> m_TransOfComment;
     std::vector<UICaseFileProfileComment*> m_List;
     int m_nCode = 0;
+    std::function<void()> m_CloseCaseFile;
 };

@@ -11,7 +11,6 @@
 #include "engine/ui/UIScrollView.h"
 #include "screens/CaseFileText.h"
 #include "screens/MailText.h"
-#include "screens/UICaseFile.h"
 #include "screens/UICaseFileRecordBadEndingSlot.h"
 #include "screens/UICaseFileRecordEndingSlot.h"
 #include "story/ScriptManager.h"
@@ -102,6 +101,10 @@ void UICaseFileRecord::MakeEnding() {
             auto* slot = PoolManager::Instance()->Pop<UICaseFileRecordEndingSlot>(grid);
             if (!slot) break;
             slot->UpdateUI(row);
+            // Read when the button is pressed: the case file may hand its close in after this.
+            slot->SetCloseCaseFile([self = Ref<UICaseFileRecord>(this)] {
+                if (UICaseFileRecord* me = self.Get(); me && me->m_CloseCaseFile) me->m_CloseCaseFile();
+            });
             slot->GetNode()->SetName(CaseFileText::Digits(row.SCEN_NUMBER, 2));
             m_ListOfEnding.push_back(slot);
         }
@@ -149,8 +152,9 @@ void UICaseFileRecord::ReleaseBadEnding() {
 }
 
 void UICaseFileRecord::OnEscapeEvent() {
+    std::function<void()> close = m_CloseCaseFile;
     GameManager::Instance()->Pop<UICaseFileRecord>();
-    GameManager::Instance()->Pop<UICaseFile>();
+    if (close) close();
 }
 
 void UICaseFileRecord::DisposeObject() {

@@ -2,6 +2,7 @@
 #include "core/ZpLayer.h"
 
 #include <vector>
+#include <functional>
 
 class UICaseFileRecordBadEndingSlot;
 class UICaseFileRecordEndingSlot;
@@ -18,6 +19,8 @@ public:
 
     void Initialization() override;
     void OnEscapeEvent() override;
+    // Closes the case file around this (the case file hands it in when it pushes this).
+    void SetCloseCaseFile(std::function<void()> close) { m_CloseCaseFile = std::move(close); }
     void DisposeObject() override;
     void UpdateCount();
     void ShowTab(kTAB _tab);
@@ -45,4 +48,5 @@ private:
     std::vector<UICaseFileRecordEndingSlot*> m_ListOfEnding;
     std::vector<UICaseFileRecordBadEndingSlot*> m_ListOfBadEnding;
     kTAB m_Tab = kTAB::None;
+    std::function<void()> m_CloseCaseFile;
 };

@@ -14,7 +14,6 @@
 #include "engine/ui/UITexture.h"
 #include "screens/CaseFileText.h"
 #include "screens/MailText.h"
-#include "screens/UICaseFile.h"
 #include "screens/UICaseFileIllust.h"
 #include "story/ScriptManager.h"
 
@@ -73,7 +72,8 @@ void UICaseFileRecordEndingSlot::OnBtnReplay() {
     if (!ScriptManager::Instance()->EndingReplay(m_Data.INDEX)) return;
     // The lobby belongs to another folder's screens; it is reached by its type name.
     if (ZpObject* lobby = GameManager::Instance()->FindTypeName("UILobby")) lobby->Hide();
-    GameManager::Instance()->Pop<UICaseFile>();
+    std::function<void()> close = m_CloseCaseFile;
+    if (close) close();
 }
 
 bool UICaseFileRecordEndingSlot::IsLockShown() const { return m_RootOfLock.Get() && m_RootOfLock->ActiveSelf(); }

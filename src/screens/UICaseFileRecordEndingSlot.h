@@ -2,6 +2,8 @@
 #include "core/ZpObject.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
 
+#include <functional>
+
 class UILabel;
 class UITexture;
 
@@ -23,6 +25,9 @@ public:
     UILabel* NumLabel() const { return m_LabelOfNum.Get(); }
     UILabel* NameLabel() const { return m_LabelOfName.Get(); }
 
+    // Closes the case file around this (handed in by the record that lists it).
+    void SetCloseCaseFile(std::function<void()> close) { m_CloseCaseFile = std::move(close); }
+
 private:
     Ref<Node> m_RootOfLock;
     Ref<Node> m_RootOfShare;
@@ -31,4 +36,5 @@ private:
     Ref<UILabel> m_LabelOfNum;
     Ref<UILabel> m_LabelOfName;
     BASE_DIRECTION_SEQ_DATA m_Data;
+    std::function<void()> m_CloseCaseFile;
 };

@@ -112,7 +112,9 @@ void UIMail::OnBtnObtainAll() {
     if (mails.empty()) return;
     GameManager::Instance()->Push<UIMailPopup>(
         [mails](UIMailPopup* popup) {
-            if (popup) popup->UpdateUI(UIMailPopup::kSTATE::ObtainAttach, mails);
+            if (!popup) return;
+            popup->SetOnObtained([] { GameManager::Instance()->Notify<UIMail>(kNOTIFY::Refresh); });
+            popup->UpdateUI(UIMailPopup::kSTATE::ObtainAttach, mails);
         },
         Constants::kPREFAB_UI_MAIL_POPUP);
 }

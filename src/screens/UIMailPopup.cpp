@@ -12,7 +12,6 @@
 #include "engine/ui/UILabel.h"
 #include "net/NetworkManager.h"
 #include "screens/MailText.h"
-#include "screens/UIMail.h"
 #include "screens/UIMailAttachItem.h"
 
 #include <map>
@@ -150,8 +149,9 @@ void UIMailPopup::ObtainResult() {
         UpdateCancelButton();
         return;
     }
+    std::function<void()> obtained = m_OnObtained;
     Close();
-    GameManager::Instance()->Notify<UIMail>(UIMail::kNOTIFY::Refresh);
+    if (obtained) obtained();
 }
 
 void UIMailPopup::Close() { GameManager::Instance()->Pop<UIMailPopup>(); }

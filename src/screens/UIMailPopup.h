@@ -2,6 +2,7 @@
 #include "core/ZpLayer.h"
 #include "shared/MAIL_DATA.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     void OnEscapeEvent() override;
     void DisposeObject() override;
     void UpdateUI(kSTATE _state, const std::vector<MAIL_DATA>& _mails);
+    // What the mail list does once the attachments of all its mails are claimed and this closes.
+    void SetOnObtained(std::function<void()> callback) { m_OnObtained = std::move(callback); }
     void OnBtnConfirm();
     void OnBtnCancel();
 
@@ -48,6 +51,7 @@ private:
     Ref<Node> m_RootOfAttach;
     Ref<UILabel> m_LabelOfCancelBtn;
     kSTATE m_State = kSTATE::None;
+    std::function<void()> m_OnObtained;
     std::vector<MAIL_DATA> m_ArrMailData;
     std::vector<UIMailAttachItem*> m_ListOfAttachItem;
     std::vector<std::pair<int, int>> m_DicOfAttackItem;

@@ -37,6 +37,8 @@ void UISideStory::UpdateSlot() {
             char name[16];
             std::snprintf(name, sizeof name, "%03d", i++);
             slot->GetNode()->SetName(name);
+            slot->SetListActions([] { GameManager::Instance()->Notify<UISideStory>(kNOTIFY::Refresh); },
+                                 [] { GameManager::Instance()->Pop<UISideStory>(); });
             slot->UpdateUI(data);
             m_List.push_back(slot);
         }

@@ -12,7 +12,6 @@
 #include "engine/ui/UISprite.h"
 #include "net/NetworkManager.h"
 #include "screens/MailText.h"
-#include "screens/UISideStory.h"
 #include "screens/SideStoryText.h"
 #include "story/ScriptManager.h"
 
@@ -90,9 +89,9 @@ void UISideStoryPopup::OnBtnBuy() {
     Ref<UISideStoryPopup> self(this);
     popup->UpdateUI(MailText::Format(tm->GetBundleText(51002), {title}));
     popup->ShowPrice(Constants::kITEM_KEY, data.QTY);
-    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self, data] {
-        NetworkManager::Instance()->ReqBuySideStory(data.INDEX, data.QTY, [self, data] {
-            GameManager::Instance()->Notify<UISideStory>(UISideStory::kNOTIFY::Refresh);
+    popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self, data, bought = m_OnBought] {
+        NetworkManager::Instance()->ReqBuySideStory(data.INDEX, data.QTY, [self, data, bought] {
+            if (bought) bought();
             if (UISideStoryPopup* me = self.Get()) me->UpdatePlayUI(data);
         });
     });
@@ -125,8 +124,9 @@ void UISideStoryPopup::Play() {
     if (!ScriptManager::Instance()->PlaySideStory(m_Data.INDEX)) return;
     GameManager* gm = GameManager::Instance();
     if (ZpObject* lobby = gm->FindTypeName("UILobby")) lobby->Hide();
+    std::function<void()> played = m_OnPlay;
     gm->Pop<UISideStoryPopup>();
-    gm->Pop<UISideStory>();
+    if (played) played();
 }
 
 void UISideStoryPopup::OnBtnClose() { GameManager::Instance()->Pop<UISideStoryPopup>(); }

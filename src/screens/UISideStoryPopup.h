@@ -2,6 +2,8 @@
 #include "core/ZpLayer.h"
 #include "story/records/DIRECTION_SEQ_DATA.h"
 
+#include <functional>
+
 class UILabel;
 class UISprite;
 
@@ -17,6 +19,12 @@ public:
     void OnBtnBuy();
     void OnBtnPlay();
     void OnBtnClose();
+    // What the list that opened it does after a purchase (redraw its entries) and once a story
+    // starts (close); the list hands them down through its slots.
+    void SetListActions(std::function<void()> onBought, std::function<void()> onPlay) {
+        m_OnBought = std::move(onBought);
+        m_OnPlay = std::move(onPlay);
+    }
 
     const DIRECTION_SEQ_DATA& GetData() const { return m_Data; }
     bool IsBuyShown() const;
@@ -40,4 +48,5 @@ private:
     Ref<Node> m_PlayIcon;
     Ref<Node> m_UnlockIcon;
     DIRECTION_SEQ_DATA m_Data;
+    std::function<void()> m_OnBought, m_OnPlay;
 };

@@ -79,8 +79,10 @@ void UISideStorySlot::OnBtn() {
 void UISideStorySlot::OnBtnPlayPopup() {
     DIRECTION_SEQ_DATA data = m_Data;
     GameManager::Instance()->Push<UISideStoryPopup>(
-        [data](UISideStoryPopup* popup) {
-            if (popup) popup->UpdatePlayUI(data);
+        [data, bought = m_OnBought, play = m_OnPlay](UISideStoryPopup* popup) {
+            if (!popup) return;
+            popup->SetListActions(bought, play);
+            popup->UpdatePlayUI(data);
         },
         Constants::kPREFAB_UI_SIDE_STORY_POPUP);
 }
@@ -88,8 +90,10 @@ void UISideStorySlot::OnBtnPlayPopup() {
 void UISideStorySlot::OnBtnAvailableForPurchase() {
     DIRECTION_SEQ_DATA data = m_Data;
     GameManager::Instance()->Push<UISideStoryPopup>(
-        [data](UISideStoryPopup* popup) {
-            if (popup) popup->UpdateBuyUI(data);
+        [data, bought = m_OnBought, play = m_OnPlay](UISideStoryPopup* popup) {
+            if (!popup) return;
+            popup->SetListActions(bought, play);
+            popup->UpdateBuyUI(data);
         },
         Constants::kPREFAB_UI_SIDE_STORY_POPUP);
 }

@@ -26,6 +26,11 @@ public:
     void OnBtnPlayPopup();
     void OnBtnAvailableForPurchase();
     void OnBtnUnableToPurchase();
+    // Handed to the popup this entry opens (UISideStoryPopup::SetListActions).
+    void SetListActions(std::function<void()> onBought, std::function<void()> onPlay) {
+        m_OnBought = std::move(onBought);
+        m_OnPlay = std::move(onPlay);
+    }
     // Clears the data and the action and goes back to the pool.
     void DisposeObject() override;
 
@@ -44,4 +49,5 @@ private:
     Ref<UISprite> m_SpriteOfThumbnail;
     DIRECTION_SEQ_DATA m_Data;
     std::function<void()> m_ButtonCallback;
+    std::function<void()> m_OnBought, m_OnPlay;
 };

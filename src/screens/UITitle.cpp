@@ -12,7 +12,6 @@
 #include "engine/Node.h"
 #include "net/FirebaseManager.h"
 #include "net/NetworkManager.h"
-#include "screens/Initialization.h"
 #include "services/AchievementManager.h"
 #include "services/AnalyticsManager.h"
 #include "story/ScriptManager.h"
@@ -67,8 +66,7 @@ void UITitle::Notify(const EnumValue& value) {
             break;
         }
         case kNOTIFY::ValidClient: {
-            if (Node* node = Engine::Get().FindWithTag(EnumName(kTAG::Initialization)))
-                if (auto* init = node->GetComponent<::Initialization>()) init->ReadyToBundle();
+            if (m_OnContentReady) m_OnContentReady();
             kLOGIN_TYPE type = DataManager::Instance()->ConfigData().LOGIN_TYPE;
             // Game Center has no flow on this platform and would never answer: as no type.
             if (type != kLOGIN_TYPE::None && type != kLOGIN_TYPE::GameCenter) {

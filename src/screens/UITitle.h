@@ -1,6 +1,8 @@
 #pragma once
 #include "core/ZpLayer.h"
 
+#include <functional>
+
 // The first screen after the logo: runs the validation and download screen, then signs the
 // player in (automatically with the provider used last time, or through the buttons), and on
 // success hands over to the lobby. Also where the player lands after signing out.
@@ -14,6 +16,9 @@ public:
     void Initialization() override;
     void Notify(const EnumValue& value) override;
     void OnEscapeEvent() override;
+    // What runs once the content packages are checked (ValidClient), before the sign-in: the
+    // start-up that pushed the title hands it in.
+    void SetOnContentReady(std::function<void()> callback) { m_OnContentReady = std::move(callback); }
 
     void OnBtnSignInGuest();
     void OnSignInGuestYes();
@@ -33,4 +38,5 @@ private:
     Ref<Node> m_RootOfButtons;
     Ref<Node> m_RootOfGoogle;
     Ref<Node> m_RootOfGameCenter;
+    std::function<void()> m_OnContentReady;
 };

@@ -8,7 +8,8 @@
 #include "data/DataManager.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "story/ScriptManager.h"
+#include "story/StoryEndDirector.h"
+#include "story/StoryHooks.h"
 #include "story/StoryProgress.h"
 #include "story/UIBadEndCard.h"
 
@@ -21,7 +22,7 @@ constexpr int kTEXT_BAD_ENDING = 51018, kTEXT_BAD_ENDING_NO_AD = 51026, kTEXT_BA
               kTEXT_VIDEO_NOT_LOADED = 51022;
 }  // namespace
 
-void BadEndingFlow::Start(ScriptManager& director) {
+void BadEndingFlow::Start(StoryEndDirector& director) {
     // The ending's title is the case file's name for its scene ("6233" and the scene number).
     std::string title;
     if (auto scene = director.FindBadEndingScene(DataManager::Instance()->UserData().FOLLOWING.BAD_INDEX)) {
@@ -29,25 +30,25 @@ void BadEndingFlow::Start(ScriptManager& director) {
         std::snprintf(code, sizeof code, "6233%02d", *scene);
         title = TextManager::Instance()->GetBundleText(std::atoi(code));
     }
-    Ref<ScriptManager> self(&director);
+    StoryEndDirector::Handle self(director);
     GameManager::Instance()->Push<UIBadEndCard>(
         [self, title](UIBadEndCard* card) {
             if (!card) {
-                if (ScriptManager* me = self.Get()) ShowPopup(*me);
+                if (StoryEndDirector* me = self.Get()) ShowPopup(*me);
                 return;
             }
             card->UpdateUI(title, [self] {
-                if (ScriptManager* me = self.Get()) ShowPopup(*me);
+                if (StoryEndDirector* me = self.Get()) ShowPopup(*me);
             });
         },
         UIBadEndCard::kPREFAB);
 }
 
-void BadEndingFlow::ShowPopup(ScriptManager& director) {
+void BadEndingFlow::ShowPopup(StoryEndDirector& director) {
     UIBasePopup* popup = GameManager::Instance()->GetObject<UIBasePopup>();
-    Ref<ScriptManager> self(&director);
+    StoryEndDirector::Handle self(director);
     auto cancel = [self] {
-        if (ScriptManager* me = self.Get()) Cancel(*me);
+        if (StoryEndDirector* me = self.Get()) Cancel(*me);
     };
     if (!popup) {
         Log::Error("ScriptManager", "no common popup for the bad ending");
@@ -57,57 +58,56 @@ void BadEndingFlow::ShowPopup(ScriptManager& director) {
     if (DataManager::Instance()->HasItem(Constants::kITEM_REMOVE_AD, 1, false)) {
         popup->UpdateUI(kTEXT_BAD_ENDING_NO_AD, true);
         popup->UpdateYesButton(kTEXT_BAD_ENDING_RETRY, true, [self] {
-            if (ScriptManager* me = self.Get()) Retry(*me);
+            if (StoryEndDirector* me = self.Get()) Retry(*me);
         });
     } else {
         popup->UpdateUI(kTEXT_BAD_ENDING, true);
         popup->UpdateYesButton(Constants::kTEXT_CONFIRM, false, [self] {
             if (!self.Get()) return;
-            auto result = [self](ScriptManager::kVIDEO_RESULT r) {
-                ScriptManager* me = self.Get();
+            auto result = [self](StoryHooks::kVIDEO_RESULT r) {
+                StoryEndDirector* me = self.Get();
                 if (!me) return;
-                if (r == ScriptManager::kVIDEO_RESULT::Rewarded) {
-                    if (auto& ad = ScriptManager::GetHooks().adBadEnding) ad(me->GetCurrentDirectionIndex(), me->GetCurrentIndex());
+                if (r == StoryHooks::kVIDEO_RESULT::Rewarded) {
+                    if (auto& ad = StoryHooks::Get().adBadEnding) ad(me->GetCurrentDirectionIndex(), me->CurrentLine());
                     Retry(*me);
                     return;
                 }
-                if (r == ScriptManager::kVIDEO_RESULT::NotLoaded)
+                if (r == StoryHooks::kVIDEO_RESULT::NotLoaded)
                     if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) toast->Show(kTEXT_VIDEO_NOT_LOADED, 0, false);
                 ShowPopup(*me);
             };
-            if (auto& video = ScriptManager::GetHooks().showRewardedVideo) video(kAD::BadEnding, result);
-            else result(ScriptManager::kVIDEO_RESULT::NotLoaded);
+            if (auto& video = StoryHooks::Get().showRewardedVideo) video(kAD::BadEnding, result);
+            else result(StoryHooks::kVIDEO_RESULT::NotLoaded);
         });
     }
     popup->UpdateNoButton(Constants::kTEXT_CANCEL, false, cancel);
     popup->SetIgnoreBackgroundTouch(true);
 }
 
-void BadEndingFlow::Retry(ScriptManager& director) {
+void BadEndingFlow::Retry(StoryEndDirector& director) {
     int line = DataManager::Instance()->UserData().FOLLOWING.BAD_SCRIPT_INDEX;
     // The reader goes back to the choice: the answer that led here is no longer taken, and it
     // is marked when the choice is offered again.
-    const EPISODE_DATA* at = director.GetEpisodeData(line);
+    const EPISODE_DATA* at = director.EpisodeLine(line);
     const int code = at ? at->SELECT_CODE : 0;
-    std::vector<int> fatal = StoryProgress::RecordedAnswers(director.GetSelectData(), [code](int c) { return code != 0 && c == code; });
-    director.m_nFatalSelect = fatal.empty() ? 0 : fatal.back();
-    Ref<ScriptManager> self(&director);
+    std::vector<int> fatal = StoryProgress::RecordedAnswers(director.SelectRows(), [code](int c) { return code != 0 && c == code; });
+    director.SetFatalSelect(fatal.empty() ? 0 : fatal.back());
+    StoryEndDirector::Handle self(director);
     StoryProgress::TakeBackBadEnding(std::move(fatal), [self, line] {
-        if (ScriptManager* me = self.Get()) {
-            me->ClearLogs();
+        if (StoryEndDirector* me = self.Get()) {
+            me->ClearReadingLog();
             me->PlayGame(false, line);
         }
     });
 }
 
-void BadEndingFlow::Cancel(ScriptManager& director) {
+void BadEndingFlow::Cancel(StoryEndDirector& director) {
     // The episode starts over: every answer given in it is open again.
-    std::set<int> codes;
-    for (const auto& line : director.m_DicOfEpisodeData)
-        if (line.SELECT_CODE != 0) codes.insert(line.SELECT_CODE);
-    Ref<ScriptManager> self(&director);
-    StoryProgress::TakeBackBadEnding(StoryProgress::RecordedAnswers(director.GetSelectData(), [&codes](int c) { return codes.count(c) > 0; }),
+    std::vector<int> lines = director.EpisodeSelectCodes();
+    std::set<int> codes(lines.begin(), lines.end());
+    StoryEndDirector::Handle self(director);
+    StoryProgress::TakeBackBadEnding(StoryProgress::RecordedAnswers(director.SelectRows(), [&codes](int c) { return codes.count(c) > 0; }),
                                      [self] {
-                                         if (ScriptManager* me = self.Get()) me->PlayGame(false, 0);
+                                         if (StoryEndDirector* me = self.Get()) me->PlayGame(false, 0);
                                      });
 }

@@ -23,6 +23,8 @@ public:
     virtual void FinishEpisode(bool giveUp) = 0;
     // The director's own notifications (Pause, Resume, ...), matched by member name.
     virtual void NotifyDirector(const EnumValue& value) = 0;
+    // A replay (an ending watched again from the case file) records nothing of the reader's.
+    virtual bool IsReplay() const { return false; }
 
 protected:
     static inline ScriptDirector* s_Current = nullptr;

@@ -31,10 +31,7 @@ constexpr int kTEXT_STORY_FILE_FAULT = 40076;  // local text: the story cannot b
 static_assert(static_cast<int>(ScriptManager::kTYPE::SideStory) == StoryTables::kSIDE_STORY);
 }  // namespace
 
-ScriptManager::Hooks& ScriptManager::GetHooks() {
-    static Hooks hooks;
-    return hooks;
-}
+ScriptManager::Hooks& ScriptManager::GetHooks() { return StoryHooks::Get(); }
 
 void ScriptManager::Initialization() {
     GameManager* gm = GameManager::Instance();
@@ -310,11 +307,7 @@ void ScriptManager::Reset() {
     ShowLobby();
 }
 
-void ScriptManager::ShowLobby() {
-    GameManager* gm = GameManager::Instance();
-    if (ZpObject* lobby = gm->FindTypeName("UILobby")) lobby->Show();
-    else if (ComponentRegistry::Has("UILobby")) gm->PushTypeName("UILobby", Constants::kPREFAB_UI_LOBBY);
-}
+void ScriptManager::ShowLobby() { StoryEnd::ShowLobby(); }
 
 // ---- the player's hooks ----
 
@@ -395,6 +388,23 @@ void ScriptManager::EndStory() {
 }
 
 void ScriptManager::DisposeUI() { StoryEnd::Dispose(*this); }
+
+std::vector<int> ScriptManager::EpisodeSelectCodes() const {
+    std::vector<int> codes;
+    for (const auto& line : m_DicOfEpisodeData)
+        if (line.SELECT_CODE != 0) codes.push_back(line.SELECT_CODE);
+    return codes;
+}
+
+void ScriptManager::CloseStage() {
+    DisposeState();
+    ReleaseFocus();
+}
+
+void ScriptManager::ForgetDirection() {
+    m_CurrentDirectionSeqData.reset();
+    m_Progress.EndReplay();
+}
 
 void ScriptManager::ShowInterstitialAd(std::function<void()> _continuation) { StoryEnd::ShowInterstitialAd(std::move(_continuation)); }
 

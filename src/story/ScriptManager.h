@@ -2,6 +2,8 @@
 #include "data/StoryQueries.h"
 #include "engine/Event.h"
 #include "shared/FOLLOWING_DATA.h"
+#include "story/StoryEndDirector.h"
+#include "story/StoryHooks.h"
 #include "story/StoryProgress.h"
 #include "story/StoryTables.h"
 #include "story/VNScriptManager.h"
@@ -22,39 +24,18 @@ class ZpLayer;
 // The story director: decides what is played (a saved position, the round's episode, the
 // earned ending), drives the player's hooks and closes every story into the credits, an
 // interstitial or the lobby. The tables and their queries are StoryTables', what it writes of
-// the progress StoryProgress', the bad-ending course BadEndingFlow's.
-class ScriptManager : public VNScriptManager<ScriptManager, EPISODE_DATA, SELECT_DATA>, public StoryQueries {
+// the progress StoryProgress', the close of a story StoryEnd's and the bad-ending course
+// BadEndingFlow's (both through StoryEndDirector).
+class ScriptManager : public VNScriptManager<ScriptManager, EPISODE_DATA, SELECT_DATA>, public StoryQueries, public StoryEndDirector {
     NM_TYPE(ScriptManager)
 public:
     NM_NESTED_ENUM(kNOTIFY, Pause, Resume, Reset)
-    NM_NESTED_ENUM(kTYPE, None = 0, Prologue = 1, MainStory = 2, SideStory = 5, HiddenEnding = 91, HappyEnding = 92,
-                   NormalEnding = 93, BadEnding = 94)
+    using kTYPE = StoryEndDirector::kTYPE;
     NM_NESTED_ENUM(kNEED_TYPE, None = 0, MainStory = 1, NormalEnding = 2, CutScene = 3, Select = 4)
-    // What a rewarded video reports.
-    NM_NESTED_ENUM(kVIDEO_RESULT, None, Rewarded, NotLoaded, Cancel)
+    using kVIDEO_RESULT = StoryHooks::kVIDEO_RESULT;
 
-    // What the layers above the story plug in (analytics, advertisements, the ending selector
-    // and the credits), filled by the composition root (app/CompositionRoot.cpp). An absent
-    // hook is skipped; see each line for what happens then.
-    struct Hooks {
-        std::function<void(int dirIndex)> storyStart, storyEnd;
-        std::function<void(int dirIndex, int line)> storyEscape, adBadEnding;
-        // kind: "SelectImgPurchase", "SelectImgChoice", "SelectNormalPurchase" or "SelectNormalChoice".
-        std::function<void(const std::string& kind, int dirIndex, int line, int select)> selectAnalytics;
-        std::function<void()> showBanner, hideBanner;
-        // True while a full-screen advertisement page of a network is up. Absent: never.
-        std::function<bool()> fullScreenAdShowing;
-        // Shows a rewarded video for the placement; the callback gets its result once.
-        // Absent: the video counts as not loaded.
-        std::function<void(kAD placement, std::function<void(kVIDEO_RESULT)>)> showRewardedVideo;
-        // Pushes the interstitial with a promotion entry and `onClose` as its close callback;
-        // false when there is no entry (the caller continues at once). Absent: never shown.
-        std::function<bool(std::function<void()> onClose)> showInterstitial;
-        // Absent: the happy ending plays without asking.
-        std::function<void(std::function<void()> trueEnding, std::function<void()> happyEnding)> showEndingSelector;
-        // Shows the credits of an ending (they return to the lobby). Absent: straight to the lobby path.
-        std::function<void(int scenNumber)> showCredit;
-    };
+    // What the layers above the story plug in (story/StoryHooks.h).
+    using Hooks = StoryHooks;
     static Hooks& GetHooks();
 
     // After sign-in: tables, stage layers and the progress queries.
@@ -70,13 +51,13 @@ public:
     bool PlayEnding();
     bool PlaySideStory(int _index);
     bool EndingReplay(int _index);
-    void PlayDirection(int _index);
+    void PlayDirection(int _index) override;
     // Plays the direction or ending `_index` from its line `_line` (a writer's preview); false
     // when no table row has that index.
     bool PlayPreview(int _index, int _line);
     // Reads the direction, ending, bad-ending and choice tables from the Scripts package again.
     void ReloadTables();
-    void PlayGame(bool _linkStory, int _index);
+    void PlayGame(bool _linkStory, int _index) override;
 
     void AddSelect(int _index);
     void SelectIndex(int _moveIndex, int _dirIndex);
@@ -87,8 +68,8 @@ public:
     const std::vector<SCRIPT_LOG_DATA>& GetLog() const { return m_ListOfLog; }
 
     // Sends the place in the story; during a replay nothing is written or sent (the callback runs at once).
-    void SaveFollowingData(std::function<void()> _callback);
-    void AddCompleteStory(int _index);
+    void SaveFollowingData(std::function<void()> _callback) override;
+    void AddCompleteStory(int _index) override;
     void AddBadEnding(int _badIndex, int _scriptIndex);
     void SetNextDirectionIndex(int _dirIndex);
     void Reset();
@@ -105,8 +86,8 @@ public:
     void OnPlay() override;
     void OnChangedAuto() override;
 
-    void EndStory();
-    void DisposeUI();
+    void EndStory() override;
+    void DisposeUI() override;
     void ShowInterstitialAd(std::function<void()> _continuation);
     // Shows the lobby again, pushing it when it is not on the layer stack.
     static void ShowLobby();
@@ -120,13 +101,13 @@ public:
     // timer runs, typing and voice wait.
     bool IsCovered() const;
     void Update(float dt) override;
-    bool IsReplay() const { return m_Progress.IsReplay(); }
-    kTYPE CurrentType() const { return m_Type; }
+    bool IsReplay() const override { return m_Progress.IsReplay(); }
+    kTYPE CurrentType() const override { return m_Type; }
     const std::vector<ENDING_SEQ_DATA>& EndingSeqList() const { return m_Tables.Endings(); }
     const std::vector<BAD_ENDING_DATA>& BadEndingSeqList() const { return m_Tables.BadEndings(); }
     std::vector<DIRECTION_SEQ_DATA> SideStorySeqList() const { return m_Tables.SideStorySeqList(); }
-    const BASE_DIRECTION_SEQ_DATA* CurrentDirection() const { return m_CurrentDirectionSeqData ? &*m_CurrentDirectionSeqData : nullptr; }
-    int GetCurrentDirectionIndex() const { return m_CurrentDirectionSeqData ? m_CurrentDirectionSeqData->INDEX : 0; }
+    const BASE_DIRECTION_SEQ_DATA* CurrentDirection() const override { return m_CurrentDirectionSeqData ? &*m_CurrentDirectionSeqData : nullptr; }
+    int GetCurrentDirectionIndex() const override { return m_CurrentDirectionSeqData ? m_CurrentDirectionSeqData->INDEX : 0; }
     int GetStoryType(int _index) const { return m_Tables.GetStoryType(_index); }
     int GetMainStoryNum() const { return m_Tables.GetMainStoryNum(); }
     int GetEndingCount() const { return m_Tables.GetEndingCount(); }
@@ -148,9 +129,21 @@ public:
     // Tables in place of the Scripts package (tests).
     void SetTables(std::vector<DIRECTION_SEQ_DATA> directions, std::vector<ENDING_SEQ_DATA> endings, std::vector<BAD_ENDING_DATA> badEndings);
 
+    // What the close of a story and the bad-ending course ask (StoryEndDirector).
+    Object* AsObject() override { return this; }
+    int CurrentLine() const override { return GetCurrentIndex(); }
+    const EPISODE_DATA* EpisodeLine(int line) const override { return GetEpisodeData(line); }
+    std::vector<int> EpisodeSelectCodes() const override;
+    const std::vector<SELECT_DATA>& SelectRows() const override { return GetSelectData(); }
+    bool IsFinishing() const override { return m_bFinishing; }
+    void SetFinishing(bool finishing) override { m_bFinishing = finishing; }
+    void SetFatalSelect(int selectIndex) override { m_nFatalSelect = selectIndex; }
+    void ClearReadingLog() override { ClearLogs(); }
+    void CloseStage() override;
+    void HideStage() override { Hide(); }
+    void ForgetDirection() override;
+
 private:
-    friend class BadEndingFlow;
-    friend class StoryEnd;
 
     // Loads the direction's episode and line-text files; false (and nothing changed) when a
     // file is missing or is not a JSON array.

@@ -6,7 +6,6 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/BoxCollider.h"
 #include "story/ScriptManager.h"
-#include "story/UISelect.h"
 
 namespace {
 constexpr float kSHAKE_RANGE = 5;
@@ -86,7 +85,8 @@ void UIBaseSelectSlot::OnBtn() {
 
 void UIBaseSelectSlot::Take() {
     SELECT_DATA row = m_Data;  // closing the group returns this button and forgets its row
-    GameManager::Instance()->Notify<UISelect>(UISelect::kNOTIFY::Dispose);
+    std::function<void()> closeGroup = m_CloseGroup;
+    if (closeGroup) closeGroup();
     if (ScriptManager::HasInstance()) ScriptManager::Instance()->SelectIndex(row.INDEX_BUTTON, row.DIR_INDEX);
 }
 

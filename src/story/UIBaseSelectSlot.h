@@ -4,6 +4,8 @@
 #include "story/ChoiceTransaction.h"
 #include "story/records/SELECT_DATA.h"
 
+#include <functional>
+
 class Animation;
 class BoxCollider;
 
@@ -28,6 +30,8 @@ public:
     // A purchase of this row was sent and has not been answered.
     bool IsBuying() const { return m_Choice.IsBuying(); }
     const SELECT_DATA& Data() const { return m_Data; }
+    // Closes the choice group this button belongs to once its answer is taken (the group hands it in).
+    void SetCloseGroup(std::function<void()> closeGroup) { m_CloseGroup = std::move(closeGroup); }
 
 protected:
     Ref<Animation> m_Animation;
@@ -39,4 +43,5 @@ protected:
 private:
     void Take();
     ChoiceTransaction m_Choice;
+    std::function<void()> m_CloseGroup;
 };

@@ -9,7 +9,6 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/BoxCollider.h"
 #include "engine/ui/UITexture.h"
-#include "story/ScriptManager.h"
 #include "story/ScriptDirector.h"
 
 NM_REGISTER_COMPONENT(UICutScene);
@@ -69,7 +68,8 @@ void UICutScene::UpdateUI(const VN_CUTSCENE_DATA& data) {
         }
         if (Animation* a = m_Animation.Get()) a->Play(kENTER_CLIP);
         // A replayed ending's pictures were seen when it was first played; the replay records none.
-        if (!(ScriptManager::HasInstance() && ScriptManager::Instance()->IsReplay()))
+        ScriptDirector* director = ScriptDirector::Current();
+        if (!(director && director->IsReplay()))
             dm->MutableUserData().FOLLOWING.CUT_SCENE.push_back(data.CUT_NAME);
     }
     if (tex) tex->GetNode()->localPosition = {static_cast<float>(data.CUT_X), static_cast<float>(data.CUT_Y), 0};

@@ -67,6 +67,7 @@ void UISelect::UpdateUI(int, const std::vector<SELECT_DATA>& rows) {
         if (!slot) break;
         slot->UpdateUI(rows[i]);
         slot->SetTouchable(false);
+        slot->SetCloseGroup([] { GameManager::Instance()->Notify<UISelect>(kNOTIFY::Dispose); });
         // Stable paths for scripts and tests: UISelect/Root/Option1 is the top row.
         slot->GetNode()->SetName("Option" + std::to_string(i + 1));
         slot->GetNode()->localPosition = {kSELECT_POS_X, kSELECT_BOTTOM_POS + static_cast<float>(rows.size() - 1 - i) * kSELECT_CELL_SIZE, 0};
@@ -84,6 +85,9 @@ Routine UISelect::ShowSelect() {
         GameManager::Instance()->Push<UISelectTimer>(Constants::kPREFAB_UI_SELECT_TIMER);
         // The time runs out right above the buttons, where the reader is looking.
         UISelectTimer* timer = GameManager::Instance()->GetObject<UISelectTimer>();
+        if (timer)
+            timer->SetActions([] { GameManager::Instance()->Notify<UISelect>(kNOTIFY::ShakeOn); },
+                              [] { GameManager::Instance()->Notify<UISelect>(kNOTIFY::TimeOut); });
         Node* bar = timer ? timer->GetNode()->Find("Root") : nullptr;
         if (bar && !m_ListOfSelect.empty()) {
             Vector3 first = m_ListOfSelect.front()->GetNode()->WorldPosition();

@@ -5,7 +5,6 @@
 #include "engine/Node.h"
 #include "engine/ui/UISprite.h"
 #include "story/ScriptManager.h"
-#include "story/UISelect.h"
 
 #include <algorithm>
 
@@ -26,15 +25,15 @@ void UISelectTimer::Update(float dt) {
     if (ScriptManager::HasInstance() && ScriptManager::Instance()->IsCovered()) return;
     m_fTime += dt;
     if (UISprite* s = m_SpriteOfBar.Get()) s->fillAmount = std::clamp(1 - m_fTime / kTIME, 0.0f, 1.0f);
-    GameManager* gm = GameManager::Instance();
     if (!m_bShake && kTIME - m_fTime <= kSHAKE_TIME) {
         m_bShake = true;
-        gm->Notify<UISelect>(UISelect::kNOTIFY::ShakeOn);
+        if (m_OnShake) m_OnShake();
     }
     if (m_fTime >= kTIME) {
         m_bTimeOut = true;
         Hide();
         // The time-out takes a choice, which closes the group and pops this layer.
-        gm->Notify<UISelect>(UISelect::kNOTIFY::TimeOut);
+        std::function<void()> timeOut = m_OnTimeOut;
+        if (timeOut) timeOut();
     }
 }

@@ -7,42 +7,46 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kSHARED = 2;
+constexpr int kAPP = 12;
 constexpr int kSERVER = 100;
 constexpr int kTOOLS = 200;
-constexpr int kAPP = 11;
 
-// The layer of a file by its path under the root; nullopt outside the checked folders.
-std::optional<int> LayerOf(const std::string& rel) {
-    static const std::vector<std::pair<std::string, int>> kLAYERS = {
-        {"src/engine/meta/", 0}, {"src/shared/", 1},    {"src/engine/", 2},   {"src/platform/", 3},
-        {"src/core/", 4},        {"src/data/", 5},      {"src/net/", 6},      {"src/content/", 7},
-        {"src/story/", 8},       {"src/services/", 9},  {"src/screens/", 10}, {"src/app/", kAPP},
-        {"server/", kSERVER},    {"tools/", kTOOLS},
-    };
-    for (const auto& [prefix, layer] : kLAYERS)
-        if (rel.compare(0, prefix.size(), prefix) == 0) return layer;
-    return std::nullopt;
+struct Layer {
+    const char* prefix;
+    int rank;
+    const char* name;
+};
+
+// From the bottom. cli (the command line every program shares) includes nothing of ours, so it
+// sits below everything the programs' starts (app, server, tools) are built on.
+const std::vector<Layer> kLAYERS = {
+    {"src/cli/", 0, "cli"},         {"src/engine/meta/", 1, "meta"}, {"src/shared/", kSHARED, "shared"},
+    {"src/engine/", 3, "engine"},   {"src/platform/", 4, "platform"}, {"src/core/", 5, "core"},
+    {"src/data/", 6, "data"},       {"src/net/", 7, "net"},           {"src/content/", 8, "content"},
+    {"src/story/", 9, "story"},     {"src/services/", 10, "services"}, {"src/screens/", 11, "screens"},
+    {"src/app/", kAPP, "app"},      {"server/", kSERVER, "server"},   {"tools/", kTOOLS, "tools"},
+};
+
+// The layer of a file by its path under the root; null outside every layer (a new folder
+// under src/ that nobody placed).
+const Layer* LayerOf(const std::string& rel) {
+    for (const Layer& layer : kLAYERS)
+        if (rel.compare(0, std::string_view(layer.prefix).size(), layer.prefix) == 0) return &layer;
+    return nullptr;
 }
 
 bool MayInclude(int from, int to) {
-    if (from == kSERVER) return to == kSERVER || to <= 1;
+    if (from == kSERVER) return to == kSERVER || to <= kSHARED;
     if (from == kTOOLS) return to != kSERVER;
     if (to == kSERVER) return from == kAPP;  // the client embeds the server
     return to <= from;
-}
-
-std::string NameOf(int layer, const std::string& rel) {
-    if (layer == kSERVER) return "server";
-    if (layer == kTOOLS) return "tools";
-    size_t a = rel.find('/') + 1;
-    size_t b = rel.find('/', a);
-    std::string name = rel.substr(a, b - a);
-    return layer == 0 ? "meta" : name;
 }
 
 }  // namespace
@@ -55,7 +59,10 @@ IncludeReport CheckIncludeLayers(const fs::path& root) {
         if (!fs::exists(root / top)) continue;
         for (const auto& e : fs::recursive_directory_iterator(root / top)) {
             std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.insert(fs::relative(e.path(), root).generic_string());
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::string rel = fs::relative(e.path(), root).generic_string();
+            if (LayerOf(rel)) files.insert(rel);
+            else report.unplaced.push_back(rel);
         }
     }
     const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
@@ -85,10 +92,11 @@ IncludeReport CheckIncludeLayers(const fs::path& root) {
             }
             if (target.empty()) continue;  // generated, or outside the checked folders
             edges[rel].push_back({target, number});
-            int from = *LayerOf(rel), to = *LayerOf(target);
-            if (!MayInclude(from, to))
-                report.upward.push_back(rel + ":" + std::to_string(number) + ": " + NameOf(from, rel) + " may not include " +
-                                   NameOf(to, target) + " (" + target + ")");
+            const Layer* from = LayerOf(rel);
+            const Layer* to = LayerOf(target);
+            if (!MayInclude(from->rank, to->rank))
+                report.upward.push_back(rel + ":" + std::to_string(number) + ": " + from->name + " may not include " + to->name + " (" +
+                                        target + ")");
         }
     }
     // File cycles: a depth-first walk; an include of a file still on the walk closes one.

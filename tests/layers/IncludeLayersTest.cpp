@@ -21,6 +21,9 @@ TEST(IncludeLayersTest, TheSourceTreeKeepsTheLayerOrderAndGainsNoCycle) {
     IncludeReport report = CheckIncludeLayers(NM_SOURCE_DIR);
     EXPECT_TRUE(report.upward.empty()) << "includes against the layer order:\n" << Lines(report.upward);
     EXPECT_TRUE(report.fileCycles.empty()) << "headers that include each other:\n" << Lines(report.fileCycles);
+    EXPECT_TRUE(report.unplaced.empty()) << "files in no layer (give their folder its place in tests/layers/IncludeLayers.cpp, "
+                                            "README and docs/architecture.md):\n"
+                                         << Lines(report.unplaced);
 
     std::vector<std::string> known;
     std::ifstream in(fs::path(NM_SOURCE_DIR) / "tests/layers/KnownCycles.txt");
@@ -56,7 +59,10 @@ TEST(IncludeLayersTest, ReportsUpwardIncludesAcrossClientServerAndToolsAndEachCy
     write("server/S.h", "#pragma once\n");
     write("src/engine/meta/M.h", "#pragma once\n");
     write("tools/pack/T.cpp", "#include \"screens/D.cpp\"\n#include \"server/S.h\"\n");
-    write("src/app/main.cpp", "#include \"S.h\"\n");
+    write("src/app/main.cpp", "#include \"S.h\"\n#include \"cli/Cli.h\"\n");
+    write("src/cli/Cli.h", "#pragma once\n#include \"core/A.h\"\n");
+    write("server/main.cpp", "#include \"cli/Cli.h\"\n");
+    write("src/gadgets/G.h", "#pragma once\n");
     write("src/story/E.cpp", "#include \"S.h\"\n");
     // A list and its slot: each header alone is fine, each source includes the other's header.
     write("src/screens/List.h", "#pragma once\n");
@@ -69,6 +75,7 @@ TEST(IncludeLayersTest, ReportsUpwardIncludesAcrossClientServerAndToolsAndEachCy
     std::sort(report.upward.begin(), report.upward.end());
     EXPECT_EQ(report.upward, (std::vector<std::string>{
                                  "server/S.cpp:2: server may not include core (src/core/A.h)",
+                                 "src/cli/Cli.h:2: cli may not include core (src/core/A.h)",
                                  "src/core/A.h:2: core may not include story (src/story/B.h)",
                                  "src/story/E.cpp:1: story may not include server (server/S.h)",
                                  "tools/pack/T.cpp:2: tools may not include server (server/S.h)",
@@ -78,6 +85,7 @@ TEST(IncludeLayersTest, ReportsUpwardIncludesAcrossClientServerAndToolsAndEachCy
                                      "src/core/A.h -> src/story/B.h -> src/story/C.h -> src/core/A.h",
                                      "src/story/B.h -> src/story/C.h -> src/story/B.h",
                                  }));
+    EXPECT_EQ(report.unplaced, std::vector<std::string>{"src/gadgets/G.h"});
     EXPECT_EQ(report.componentCycles, (std::vector<std::string>{
                                           "src/core/A, src/story/B, src/story/C",
                                           "src/screens/List, src/screens/Slot",
