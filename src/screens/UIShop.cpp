@@ -140,7 +140,7 @@ void UIShop::Purchase(const SHOP_DATA& data) {
         return;
     }
     m_SelectedShopData = data;
-    store->Purchase({std::to_string(data.AOS_ID), TextManager::Instance()->GetBundleText(data.INDEX)},
+    store->Purchase({std::to_string(data.AOS_ID), TextManager::Instance()->GetBundleText(data.INDEX), {}},
                     [data](const StoreClient::Result& result) {
                         if (!result.purchased) return;
                         ShopDelivery::Deliver(data, TextManager::Instance()->GetLocalText(kTEXT_PURCHASE_MAIL), result.transactionId);
