@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         deploy.GAME_SERVER_URL = "http://127.0.0.1:" + std::to_string(embedded->Port());
     }
     timings.Mark(embedded ? "embedded server started" : "settings read");
-    CompositionRoot::Build({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second}, deploy.AD_SIMULATION,
-                           deploy.GameAddress(), deploy.ContentAddress());
+    CompositionRoot::Build({deploy.AuthBase(), deploy.INSTALLED_APPS, {}, standInKeys.first, standInKeys.second, deploy.STAND_IN_STORE_PRICES},
+                           deploy.AD_SIMULATION, deploy.GameAddress(), deploy.ContentAddress());
 
     Engine& engine = Engine::Get();
     engine.UseManualClock(o.headless);

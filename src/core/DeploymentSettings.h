@@ -2,6 +2,7 @@
 #include "engine/meta/Record.h"
 #include "platform/AdSimulationSettings.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,14 @@ struct DeploymentSettings {
     // which the stand-in store and ad networks sign with (the embedded server makes its own).
     std::string STAND_IN_STORE_KEY;
     std::string STAND_IN_CALLBACK_KEY;
+    // The stand-in store's product list: product id → price as the store shows it. The default
+    // lists the sample content's products; a run with other content names its own.
+    std::map<std::string, std::string> STAND_IN_STORE_PRICES = {{"3101", "₩1,900"}, {"3102", "₩5,500"}, {"3103", "₩4,900"},
+                                                                {"3104", "₩3,300"}, {"3301", "₩3,900"}, {"3302", "₩9,900"}};
     NM_RECORD(DeploymentSettings, GAME_SERVER_URL, CONTENT_SERVER_URL, AUTH_SERVER_URL, TWITTER_URL, TWITTER_OAUTH_TOKEN,
               TWITTER_OAUTH_TOKEN_SECRET, TWITTER_CONSUMER_KEY, TWITTER_CONSUMER_SECRET, APP_ID, FACEBOOK_ID, FACEBOOK_APP_ID,
               FACEBOOK_PAGE_URL, OFFERWALL_APP_KEY, FAQ_URL, INSTALLED_APPS, AD_SIMULATION, STAND_IN_STORE_KEY,
-              STAND_IN_CALLBACK_KEY)
+              STAND_IN_CALLBACK_KEY, STAND_IN_STORE_PRICES)
 
     // Every server address above is a base address: scheme, host, optional port and path
     // prefix ("https://example.org", "http://127.0.0.1:8080/nightmark"), a trailing slash

@@ -19,7 +19,20 @@ std::string NewTransactionId() {
 }
 }  // namespace
 
-void LocalStore::Purchase(const Product& product, std::function<void(const Result&)> done) {
+void LocalStore::QueryProducts(const std::vector<std::string>& ids, std::function<void(const std::vector<Product>&)> done) {
+    std::vector<Product> listed;
+    for (const std::string& id : ids)
+        if (auto it = m_Prices.find(id); it != m_Prices.end()) listed.push_back({id, {}, it->second});
+    PlatformPump::Post([life = std::weak_ptr<int>(m_Life), listed = std::move(listed), done = std::move(done)] {
+        if (!life.expired() && done) done(listed);
+    });
+}
+
+void LocalStore::Purchase(const Product& asked, std::function<void(const Result&)> done) {
+    // The sheet is the store's: it shows the store's price, whatever the game believed.
+    Product product = asked;
+    auto listed = m_Prices.find(product.id);
+    product.price = listed == m_Prices.end() ? std::string() : listed->second;
     PlatformPump::Post([this, life = std::weak_ptr<int>(m_Life), product, done = std::move(done)] {
         if (life.expired()) return;
         if (!Sheet) {

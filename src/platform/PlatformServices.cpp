@@ -30,7 +30,7 @@ void PlatformServices::InstallStandIns(const StandInSettings& settings, const Ad
     }
     SetAds(std::move(ads1));
     SetOfferwall(std::move(ads2));
-    SetStore(std::make_unique<LocalStore>(settings.storeKey));
+    SetStore(std::make_unique<LocalStore>(settings.storeKey, settings.storePrices));
 }
 
 void PlatformServices::Reset() {

@@ -10,6 +10,7 @@
 #include "platform/StoreClient.h"
 #include "platform/TwitterClient.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
         std::vector<std::string> achievementIds; // the game service's achievement ids
         std::string storeKey;                    // signs the stand-in store's receipts (the game server's store key)
         std::string rewardCallbackKey;           // signs the ad networks' reward calls to the game server; empty: none
+        std::map<std::string, std::string> storePrices;  // the stand-in store's product list: product id → price as shown
     };
     // Installs every stand-in of this machine (after Application::Configure); `ads` says how
     // the simulated ad networks answer.

@@ -2,12 +2,19 @@
 #include "core/ZpObject.h"
 #include "data/records/TableRecords.h"
 
+#include <map>
+#include <string>
+
 // Base of the shop's pooled slots: one entry of the list, with its sold-out mark.
 class UIBaseShopSlot : public ZpObject {
 public:
     // Redraws the slot's state from the data it holds.
     virtual void UpdateUI() = 0;
     virtual void OnBtn() = 0;
+    // The store's prices by product id; an entry the store sells shows its price, one without a
+    // known price invites the touch.
+    using Prices = std::map<std::string, std::string>;
+    virtual void ShowPrice(const Prices& prices) {}
     bool IsSoldOutShown() const;
 
 protected:

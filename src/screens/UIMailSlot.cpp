@@ -33,7 +33,6 @@ void UIMailSlot::OnCreate() {
 
 void UIMailSlot::UpdateUI(const MAIL_DATA& data) {
     m_MailData = data;
-    if (UILabel* l = m_LabelOfTitle.Get()) l->SetText("[000000]" + data.TITLE + "[-]");
     if (UILabel* l = m_LabelOfExpire.Get()) {
         bool shown = data.TYPE != kMAIL_TYPE::InApp;
         l->GetNode()->SetActive(shown);
@@ -47,14 +46,16 @@ void UIMailSlot::UpdateUI(const MAIL_DATA& data) {
         l->GetNode()->SetActive(!first.empty() && first.rfind("\\n", 0) != 0);
     }
     UpdateRewards();
+    // Both fitted after the attachments took their room.
+    if (UILabel* l = m_LabelOfTitle.Get()) FitOneLine(l, data.TITLE.substr(0, data.TITLE.find('\n')), "[000000]", "[-]");
     if (UILabel* l = m_LabelOfMessage.Get()) FitOneLine(l, data.MESSAGE.substr(0, data.MESSAGE.find('\n')));
     Show();
 }
 
-void UIMailSlot::FitOneLine(UILabel* label, std::string text) {
+void UIMailSlot::FitOneLine(UILabel* label, std::string text, const std::string& open, const std::string& close) {
     if (auto at = text.find("\\n"); at != std::string::npos) text.resize(at);
-    auto fits = [label](const std::string& t) {
-        label->SetText(t);
+    auto fits = [&](const std::string& t) {
+        label->SetText(open + t + close);
         size_t shown = 0;
         for (const auto& line : label->Lines())
             for (const auto& seg : line.segments) shown += seg.text.size();

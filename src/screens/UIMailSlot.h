@@ -32,8 +32,9 @@ public:
 
 private:
     void UpdateRewards();
-    // The text on the label's one line, cut with an ellipsis when it runs longer.
-    static void FitOneLine(UILabel* label, std::string text);
+    // The text on the label's one line, cut with an ellipsis when it runs longer; `open` and
+    // `close` (colour markup) wrap it whole or cut.
+    static void FitOneLine(UILabel* label, std::string text, const std::string& open = {}, const std::string& close = {});
 
     Ref<UISprite> m_SpriteOfIcon;
     Ref<UILabel> m_LabelOfTitle;

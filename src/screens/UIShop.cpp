@@ -46,6 +46,7 @@ void UIShop::Initialization() {
         pool->Create<UIShopItemSlot>(Constants::kPREFAB_UI_SHOP_ITEM_SLOT, 1);
         pool->Create<UIShopPackageSlot>(Constants::kPREFAB_UI_SHOP_PACKAGE_SLOT, 1);
     }
+    RequestPrices();
     UpdateTab(kTAB::Package);
     SoundManager::Instance()->PlayEffect(kBUNDLE::Effect, kSOUND_EFFECT::Store);
 }
@@ -86,10 +87,12 @@ void UIShop::UpdateTab(kTAB tab) {
             if (tab == kTAB::Item) {
                 if (auto* slot = pool->Pop<UIShopItemSlot>(parent)) {
                     slot->UpdateUI(data, touch);
+                    slot->ShowPrice(m_Prices);
                     m_List.push_back(slot);
                 }
             } else if (auto* slot = pool->Pop<UIShopPackageSlot>(parent)) {
                 slot->UpdateUI(data, touch);
+                slot->ShowPrice(m_Prices);
                 m_List.push_back(slot);
             }
         }
@@ -104,6 +107,21 @@ void UIShop::UpdateTab(kTAB tab) {
         }
     }
     Reposition();
+}
+
+void UIShop::RequestPrices() {
+    StoreClient* store = PlatformServices::Store();
+    if (!store) return;
+    std::vector<std::string> ids;
+    for (const SHOP_DATA& data : m_ListOfShopData)
+        if (data.ADS == 0) ids.push_back(std::to_string(data.AOS_ID));
+    store->QueryProducts(ids, [self = Ref<UIShop>(this)](const std::vector<StoreClient::Product>& products) {
+        UIShop* shop = self.Get();
+        if (!shop) return;
+        for (const StoreClient::Product& p : products)
+            if (!p.price.empty()) shop->m_Prices[p.id] = p.price;
+        for (UIBaseShopSlot* slot : shop->m_List) slot->ShowPrice(shop->m_Prices);
+    });
 }
 
 void UIShop::OnBtnPackageItem() { UpdateTab(kTAB::Package); }
@@ -122,7 +140,7 @@ void UIShop::Purchase(const SHOP_DATA& data) {
         return;
     }
     m_SelectedShopData = data;
-    store->Purchase({std::to_string(data.AOS_ID), TextManager::Instance()->GetBundleText(data.INDEX)},
+    store->Purchase({std::to_string(data.AOS_ID), TextManager::Instance()->GetBundleText(data.INDEX), {}},
                     [data](const StoreClient::Result& result) {
                         if (!result.purchased) return;
                         ShopDelivery::Deliver(data, TextManager::Instance()->GetLocalText(kTEXT_PURCHASE_MAIL), result.transactionId);

@@ -3,6 +3,7 @@
 #include "data/records/TableRecords.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,11 @@ public:
     kTAB GetTab() const { return m_Tab; }
     const std::vector<UIBaseShopSlot*>& Slots() const { return m_List; }
     const std::vector<SHOP_DATA>& GetShopData() const { return m_ListOfShopData; }
+    // The store's prices of the store entries (product id → price), as far as it has answered.
+    const std::map<std::string, std::string>& GetPrices() const { return m_Prices; }
 
 private:
+    void RequestPrices();
     void ReleaseSlots();
     void Reposition();
 
@@ -60,4 +64,5 @@ private:
     std::vector<UIBaseShopSlot*> m_List;
     std::vector<SHOP_DATA> m_ListOfShopData;
     SHOP_DATA m_SelectedShopData;
+    std::map<std::string, std::string> m_Prices;
 };

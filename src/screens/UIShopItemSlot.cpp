@@ -78,12 +78,19 @@ void UIShopItemSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) {
         icon->SetActive(follow && !data.ITEM.empty());
         if (UISprite* s = icon->GetComponent<UISprite>(); s && !data.ITEM.empty()) s->spriteName = "ITEM_" + std::to_string(data.ITEM[0].INDEX);
     }
-    // What a store entry costs is the store's to say; the slot only invites the touch.
-    if (UILabel* l = m_LabelOfPriceStatus.Get()) {
-        l->SetText(follow ? tm->GetBundleText(3008) : tm->GetLocalText(UIShop::kTEXT_BUY));
-        l->GetNode()->localPosition.y = follow ? -22.0f : 0.0f;
-    }
+    if (UILabel* l = m_LabelOfPriceStatus.Get()) l->GetNode()->localPosition.y = follow ? -22.0f : 0.0f;
+    ShowPrice({});
     ShowEntry(m_Data);
+}
+
+void UIShopItemSlot::ShowPrice(const Prices& prices) {
+    UILabel* l = m_LabelOfPriceStatus.Get();
+    if (!l) return;
+    TextManager* tm = TextManager::Instance();
+    // What a store entry costs is the store's to say; until it has, the slot invites the touch.
+    auto it = prices.find(std::to_string(m_Data.AOS_ID));
+    if (m_Data.ADS != 0) l->SetText(tm->GetBundleText(3008));
+    else l->SetText(it != prices.end() ? it->second : tm->GetLocalText(UIShop::kTEXT_BUY));
 }
 
 void UIShopItemSlot::UpdateUI() { UpdateObjectName(m_Data); }

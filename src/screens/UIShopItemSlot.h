@@ -17,6 +17,7 @@ public:
     void UpdateUI(const SHOP_DATA& data, TouchCallback callback);
     void UpdateUI() override;
     void OnBtn() override;
+    void ShowPrice(const Prices& prices) override;
     void DisposeObject() override;
 
     const SHOP_DATA& GetData() const { return m_Data; }

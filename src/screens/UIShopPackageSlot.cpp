@@ -14,6 +14,7 @@ NM_REGISTER_COMPONENT(UIShopPackageSlot);
 void UIShopPackageSlot::OnCreate() {
     BindCommon();
     if (Node* s = GetNode()->Find("Picture")) m_SpriteOfPackage = Ref<UISprite>(s->GetComponent<UISprite>());
+    if (Node* l = GetNode()->Find("Price/LabelStatus")) m_LabelOfPriceStatus = Ref<UILabel>(l->GetComponent<UILabel>());
 }
 
 void UIShopPackageSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) {
@@ -24,10 +25,15 @@ void UIShopPackageSlot::UpdateUI(const SHOP_DATA& data, TouchCallback callback) 
         s->spriteName = std::to_string(data.INDEX);
         s->MakePixelPerfect();
     }
-    // As on the item slots, the store's sheet names the amount; the slot invites the touch.
-    if (Node* l = GetNode()->Find("Price/LabelStatus"))
-        if (auto* label = l->GetComponent<UILabel>()) label->SetText(TextManager::Instance()->GetLocalText(UIShop::kTEXT_BUY));
+    ShowPrice({});
     ShowEntry(m_Data);
+}
+
+void UIShopPackageSlot::ShowPrice(const Prices& prices) {
+    UILabel* label = m_LabelOfPriceStatus.Get();
+    if (!label) return;
+    auto it = prices.find(std::to_string(m_Data.AOS_ID));
+    label->SetText(it != prices.end() ? it->second : TextManager::Instance()->GetLocalText(UIShop::kTEXT_BUY));
 }
 
 void UIShopPackageSlot::UpdateUI() { UpdateObjectName(m_Data); }

@@ -18,6 +18,11 @@ void UIStoreSheet::Open(const StoreClient::Product& product, std::function<void(
         return;
     }
     if (UILabel* l = sheet->m_LabelOfProduct.Get()) l->SetText(product.title);
+    // A product the store lists no price for is still named; no price line guesses one.
+    if (UILabel* l = sheet->m_LabelOfPrice.Get()) {
+        l->SetText(product.price);
+        l->GetNode()->SetActive(!product.price.empty());
+    }
     sheet->m_Answer = std::move(answer);
 }
 
@@ -28,6 +33,7 @@ void UIStoreSheet::Initialization() {
     // shop stays paused.
     TopCheckable = false;
     if (Node* l = GetNode()->Find("Root/LabelProduct")) m_LabelOfProduct = Ref<UILabel>(l->GetComponent<UILabel>());
+    if (Node* l = GetNode()->Find("Root/LabelPrice")) m_LabelOfPrice = Ref<UILabel>(l->GetComponent<UILabel>());
     AddHandler("OnBtnBuy", [this] { OnBtnBuy(); });
     AddHandler("OnBtnCancel", [this] { OnBtnCancel(); });
 }

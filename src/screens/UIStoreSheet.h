@@ -6,8 +6,9 @@
 
 class UILabel;
 
-// The stand-in store's purchase sheet (LocalStore::Sheet): names the product, says plainly
-// that nothing is charged, and answers once — buy, or cancel (also the back key).
+// The stand-in store's purchase sheet (LocalStore::Sheet): names the product and the store's
+// price, says plainly that nothing is charged, and answers once — buy, or cancel (also the back
+// key).
 class UIStoreSheet : public ZpLayer {
     NM_TYPE(UIStoreSheet)
 public:
@@ -23,9 +24,11 @@ public:
     void OnBtnCancel();
 
     UILabel* ProductLabel() const { return m_LabelOfProduct.Get(); }
+    UILabel* PriceLabel() const { return m_LabelOfPrice.Get(); }
 
 private:
     void Answer(bool buy);
     Ref<UILabel> m_LabelOfProduct;
+    Ref<UILabel> m_LabelOfPrice;
     std::function<void(bool)> m_Answer;
 };

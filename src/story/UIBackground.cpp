@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "story/UIScript.h"
 
@@ -32,6 +33,7 @@ void UIBackground::Initialization() {
         t->SetActive(false);
     }
     if (Node* t = n->Find("Root/Caption/Label")) m_LabelOfCaption = Ref<UILabel>(t->GetComponent<UILabel>());
+    if (Node* t = n->Find("Root/Caption/Plate")) m_SpriteOfCaptionPlate = Ref<UISprite>(t->GetComponent<UISprite>());
     m_Camera = Ref<Node>(Engine::Get().FindWithTag(EnumName(kTAG::MainCamera)));
 }
 
@@ -108,6 +110,12 @@ void UIBackground::ShowCaption(int code) {
     // The caption is text, not part of the picture, so a translated text table renames the place.
     std::string text = code ? TextManager::Instance()->GetBundleText(code) : std::string();
     label->SetText(text);
+    // The plate takes the text's width with room for the accent on its left.
+    constexpr float kPAD_X = 22, kACCENT_ROOM = 12;
+    const float width = label->MeasuredWidth() + kPAD_X * 2 + kACCENT_ROOM;
+    if (UISprite* plate = m_SpriteOfCaptionPlate.Get()) plate->SetDimensions(width, plate->height);
+    label->GetNode()->localPosition.x = kACCENT_ROOM / 2;
+    if (Node* accent = label->GetNode()->GetParent()->Find("Accent")) accent->localPosition.x = -width / 2 + kPAD_X / 2 + 3;
     RefreshCaption();
 }
 

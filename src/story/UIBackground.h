@@ -7,6 +7,7 @@
 
 class Node;
 class UILabel;
+class UISprite;
 class UITexture;
 
 // The background picture and its screen effects: timed fades and flicker that hold the rest of
@@ -27,10 +28,11 @@ public:
     void Update(float dt) override;
     void DisposeObject() override;
 
-    // The place's caption (a picture beside the background's, when the content has one); the
+    // The place's caption: text on a dark plate sized to it, so it reads on any picture; the
     // hide button takes it away with the interface.
     void SetCaptionShown(bool shown);
     UILabel* CaptionLabel() const { return m_LabelOfCaption.Get(); }
+    UISprite* CaptionPlate() const { return m_SpriteOfCaptionPlate.Get(); }
 
     kTYPE GetEffectType() const { return m_Type; }
     UITexture* BGTexture() const { return m_TextureOfBG.Get(); }
@@ -50,6 +52,7 @@ private:
     Ref<UITexture> m_TextureOfBG;
     Ref<UITexture> m_TextureOfEffect;
     Ref<UILabel> m_LabelOfCaption;
+    Ref<UISprite> m_SpriteOfCaptionPlate;
     bool m_bCaptionShown = true;
     kTYPE m_Type = kTYPE::None;
     float m_fRemainTime = 0;

@@ -29,3 +29,29 @@ TEST(DeploymentSettingsTest, ServerAddressesAreBasesTheClientAddsThePathTo) {
         EXPECT_EQ(d.ContentAddress(), c.contentAddress);
     }
 }
+
+#ifdef NM_GAMEDATA_DIR
+#include "data/records/TableRecords.h"
+#include "engine/meta/RecordJson.h"
+
+#include <fstream>
+#include <sstream>
+
+// The stand-in store prices every store entry of the sample shop, and a settings file names
+// its own list in place of it.
+TEST(DeploymentSettingsTest, TheStandInStorePricesEverySampleStoreEntryUnlessTheSettingsListTheirOwn) {
+    std::ifstream in(std::string(NM_GAMEDATA_DIR) + "/Scripts/SHOP.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<SHOP_DATA> shop;
+    ASSERT_TRUE(nm_json::ReadJson(Json::parse(text.str()), shop));
+    ASSERT_FALSE(shop.empty());
+    const DeploymentSettings defaults;
+    for (const SHOP_DATA& entry : shop)
+        if (entry.ADS == 0) EXPECT_TRUE(defaults.STAND_IN_STORE_PRICES.count(std::to_string(entry.AOS_ID))) << entry.AOS_ID;
+
+    DeploymentSettings own;
+    ASSERT_TRUE(nm_json::ReadJson(Json::parse(R"({"STAND_IN_STORE_PRICES": {"7001": "$0.99"}})"), own));
+    EXPECT_EQ(own.STAND_IN_STORE_PRICES, (std::map<std::string, std::string>{{"7001", "$0.99"}}));
+}
+#endif

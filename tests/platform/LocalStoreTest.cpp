@@ -81,6 +81,44 @@ TEST_F(LocalStoreTest, WithAStoreKeyTheReceiptIsSignedForItsProduct) {
     EXPECT_NE(receipt.substr(last + 1), StandInSigner::Sign("other-key", body));
 }
 
+// As a store's product query: what it lists, with its price, answered on a later frame; and its
+// sheet shows its own price, not the one the game passed.
+TEST_F(LocalStoreTest, TheProductQueryAndTheSheetCarryTheStoresPrices) {
+    LocalStore store({}, {{"3101", "₩1,900"}, {"3301", "₩3,900"}});
+    std::optional<std::vector<StoreClient::Product>> listed;
+    store.QueryProducts({"3301", "9999", "3101"}, [&](const std::vector<StoreClient::Product>& p) { listed = p; });
+    EXPECT_FALSE(listed.has_value()) << "never inside the call";
+    Frames(1);
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 2u) << "an id the store does not sell is left out";
+    EXPECT_EQ((*listed)[0].id, "3301");
+    EXPECT_EQ((*listed)[0].price, "₩3,900");
+    EXPECT_EQ((*listed)[1].id, "3101");
+    EXPECT_EQ((*listed)[1].price, "₩1,900");
+
+    std::vector<StoreClient::Product> shown;
+    store.Sheet = [&](const StoreClient::Product& p, LocalStore::SheetAnswer answer) {
+        shown.push_back(p);
+        answer(false);
+    };
+    store.Purchase({"3101", "클로버 30개", "₩1"}, nullptr);
+    store.Purchase({"9999", "없는 상품", "₩1"}, nullptr);
+    Frames(1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "클로버 30개");
+    EXPECT_EQ(shown[0].price, "₩1,900");
+    EXPECT_EQ(shown[1].price, "") << "no price the store does not list";
+
+    // A store gone before the answer answers nothing.
+    listed.reset();
+    {
+        LocalStore gone({}, {{"3101", "₩1,900"}});
+        gone.QueryProducts({"3101"}, [&](const std::vector<StoreClient::Product>& p) { listed = p; });
+    }
+    Frames(1);
+    EXPECT_FALSE(listed.has_value());
+}
+
 // The stand-ins' signature is HMAC-SHA256 as the server checks it (RFC 4231 cases 2 and 6).
 TEST(StandInSignerTest, SignaturesAreHmacSha256) {
     EXPECT_EQ(StandInSigner::Sign("Jefe", "what do ya want for nothing?"), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");

@@ -19,7 +19,8 @@
 #include <algorithm>
 
 // The mail fixture's signed-in guest and real server, with a shop table held as the Scripts
-// package, the stand-in store with its sheet, a recording device and analytics.
+// package, the stand-in store with its sheet and prices for 3101 and 3301, a recording device and
+// analytics.
 class ShopScreenFixture : public MailScreenFixture {
 protected:
     void SetUp() override {
@@ -29,7 +30,7 @@ protected:
         Application::SetDevice(std::unique_ptr<RecordingDevice>(device));
         analytics = new ScriptedAnalytics();
         PlatformServices::SetAnalytics(std::unique_ptr<ScriptedAnalytics>(analytics));
-        auto local = std::make_unique<LocalStore>(kSTORE_KEY);
+        auto local = std::make_unique<LocalStore>(kSTORE_KEY, LocalStore::Prices{{"3101", "₩1,900"}, {"3301", "₩3,900"}});
         local->Sheet = &UIStoreSheet::Open;
         PlatformServices::SetStore(std::move(local));
         ZpTwitter::Instance()->Initialization("https://twitter.example/nightmark", "", "", "", "", "");

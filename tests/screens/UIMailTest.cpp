@@ -130,23 +130,37 @@ TEST_F(UIMailTest, ASlotShowsTheMessagesFirstLineTheTimeLeftAndWhatIsInside) {
     EXPECT_EQ(gift->ShownRewards(), (Cells{{2000, "x15"}, {1000, "x2"}})) << "totals per item, in order";
     EXPECT_FALSE(letter->MessageLabel()->GetNode()->ActiveSelf()) << "no message, no line";
     EXPECT_TRUE(letter->ShownRewards().empty());
-    // A message longer than its line is cut at a whole character, with an ellipsis.
-    MAIL_DATA longer = gift->GetData();
+    // A title or message longer than its line is cut at a whole character, with an ellipsis
+    // (the title keeps its colour); beside attachments and without them.
+    const MAIL_DATA original = gift->GetData();
+    MAIL_DATA longer = original;
+    longer.TITLE = "일주일 개근 보상으로 클로버와 열쇠를 함께 드리는 아주 특별한 선물";
     longer.MESSAGE = "일주일 동안 빠짐없이 접속해 주셔서 정말 고마워요. 다음 주에도 선물이 기다려요.";
-    gift->UpdateUI(longer);
-    const std::string shown = gift->MessageLabel()->GetText();
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown.substr(shown.size() - 3), "…");
-    const std::string cut = shown.substr(0, shown.size() - 3);
-    EXPECT_EQ(longer.MESSAGE.rfind(cut, 0), 0u) << shown;
-    ASSERT_LT(cut.size(), longer.MESSAGE.size());
-    EXPECT_NE(static_cast<unsigned char>(longer.MESSAGE[cut.size()]) & 0xC0, 0x80) << "not inside a character: " << shown;
-    EXPECT_EQ(gift->MessageLabel()->Lines().size(), 1u);
-    EXPECT_EQ(UILabel::StripMarkup(shown).size(), [&] {
-        size_t n = 0;
-        for (const auto& seg : gift->MessageLabel()->Lines()[0].segments) n += seg.text.size();
-        return n;
-    }()) << "the cut text fits whole";
+    for (bool attachments : {true, false}) {
+        if (!attachments) longer.REWARD.clear();
+        gift->UpdateUI(longer);
+        struct Case {
+            UILabel* label;
+            std::string full, open, close;
+        };
+        for (const Case& c : {Case{gift->TitleLabel(), longer.TITLE, "[000000]", "[-]"}, Case{gift->MessageLabel(), longer.MESSAGE, "", ""}}) {
+            SCOPED_TRACE(c.full + (attachments ? " beside attachments" : ""));
+            std::string shown = c.label->GetText();
+            ASSERT_EQ(shown.rfind(c.open, 0), 0u) << shown;
+            ASSERT_GE(shown.size(), c.open.size() + 3 + c.close.size());
+            shown = shown.substr(c.open.size(), shown.size() - c.open.size() - c.close.size());
+            EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+            const std::string cut = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(c.full.rfind(cut, 0), 0u) << shown;
+            ASSERT_LT(cut.size(), c.full.size());
+            EXPECT_NE(static_cast<unsigned char>(c.full[cut.size()]) & 0xC0, 0x80) << "not inside a character: " << shown;
+            ASSERT_EQ(c.label->Lines().size(), 1u);
+            size_t printed = 0;
+            for (const auto& seg : c.label->Lines()[0].segments) printed += seg.text.size();
+            EXPECT_EQ(printed, shown.size()) << "the cut text fits whole";
+        }
+    }
+    gift->UpdateUI(original);
     // Claimed: nothing is left inside.
     gift->OnBtnShow();
     ASSERT_TRUE(Until([&] { return Popup() != nullptr; }));

@@ -316,6 +316,48 @@ TEST_F(UIShopTest, APurchaseThroughTheStandInStoreArrivesAsMail) {
     EXPECT_EQ(Deliveries(3301), 1u);
 }
 
+// The price is the store's: its answer to the shop's product query labels the store entries,
+// and its sheet names it again; an entry it lists no price for still invites the touch.
+TEST_F(UIShopTest, StoreEntriesShowTheStoresPriceOnTheSlotAndOnItsSheet) {
+    SignInGuest();
+    HoldShop({Entry(3101, kItem, 1, {kClovers}), Entry(3104, kItem, 2, {{Constants::kITEM_KEY, 10}}),
+              Entry(Constants::kSHOP_TWITTER, kItem, 3, {{Constants::kITEM_CLOVER, 10}}, 1, 1),
+              Entry(3301, kPackage, 1, {kClovers, {Constants::kITEM_KEY, 5}})});
+    const std::string buy = TextManager::Instance()->GetLocalText(UIShop::kTEXT_BUY);
+    UIShop* shop = OpenShop();
+    UIShopPackageSlot* package = SlotOf<UIShopPackageSlot>(shop, 3301);
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->PriceStatusLabel()->GetText(), buy) << "until the store has answered";
+    Frames(1);
+    EXPECT_EQ(package->PriceStatusLabel()->GetText(), "₩3,900");
+    shop->OnBtnCashItem();
+    struct Case {
+        int index;
+        std::string status;
+    };
+    for (const Case& c : std::vector<Case>{{3101, "₩1,900"}, {3104, buy}, {Constants::kSHOP_TWITTER, Bundle(3008)}}) {
+        ASSERT_NE(SlotOf<UIShopItemSlot>(shop, c.index), nullptr) << c.index;
+        EXPECT_EQ(SlotOf<UIShopItemSlot>(shop, c.index)->PriceStatusLabel()->GetText(), c.status) << c.index;
+    }
+
+    auto sheet = [] { return GameManager::Instance()->GetObject<UIStoreSheet>(); };
+    for (const Case& c : std::vector<Case>{{3101, "₩1,900"}, {3104, ""}}) {
+        SlotOf<UIShopItemSlot>(shop, c.index)->OnBtn();
+        ASSERT_TRUE(Until([&] { return sheet() != nullptr; }));
+        EXPECT_EQ(sheet()->ProductLabel()->GetText(), Bundle(c.index));
+        EXPECT_EQ(sheet()->PriceLabel()->GetText(), c.status);
+        EXPECT_EQ(sheet()->PriceLabel()->GetNode()->ActiveSelf(), !c.status.empty()) << "no price line without a price";
+        sheet()->OnBtnCancel();
+    }
+
+    // A shop closed before the store answers is left alone.
+    shop->OnEscapeEvent();
+    shop = OpenShop();
+    shop->OnEscapeEvent();
+    Frames(2);
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIShop>());
+}
+
 TEST_F(UIShopTest, OpenedByTypeNameFromTheTopBarAndTheLobbysOffer) {
     SignInGuest();
     HoldShop({Entry(3302, kPackage, 2, {kClovers}, 1)});

@@ -2,6 +2,9 @@
 #include "engine/render/Font.h"
 #include "engine/render/SDLRenderer.h"
 #include "story/StoryScreenFixture.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UITexture.h"
 #include "story/UIScriptLog.h"
 
 #include <cstdlib>
@@ -71,4 +74,34 @@ TEST_F(StoryRenderTest, ReadingLog) {
     // Title at the top, cards with light text down the list.
     EXPECT_GT(CountPixels(shot, {200, 40, 320, 80}, LightPixel), 300);
     EXPECT_GT(CountPixels(shot, {40, 300, 640, 600}, LightPixel), 2000);
+}
+
+// The place's caption reads on the brightest picture: light text on a dark plate sized to it,
+// which stays under the effect overlay and goes with the caption.
+TEST_F(StoryRenderTest, ThePlaceCaptionReadsOnABrightPicture) {
+    if (!Font::Available()) GTEST_SKIP() << "fonts-nanum is not installed";
+    SDLRenderer renderer;
+    ASSERT_TRUE(renderer.Open({true, 1, "test"}));
+    Load(R"([{"INDEX":1,"BG":{"BG_IMG":"WHITE","BG_CAPTION":690001}}])", R"([{"INDEX":1,"SCRIPT":"…"}])");
+    d->Play();
+    Frames(2);
+    ASSERT_EQ(bg->CaptionText(), "옥상 정원");
+    UILabel* label = bg->CaptionLabel();
+    UISprite* plate = bg->CaptionPlate();
+    ASSERT_TRUE(plate && plate->GetNode()->ActiveInHierarchy());
+    const float textWidth = label->MeasuredWidth();
+    EXPECT_GT(plate->width, textWidth + 30);
+    EXPECT_LT(plate->width, textWidth + 100) << "sized to the text, not a bar across the picture";
+    EXPECT_LT(plate->depth, bg->EffectTexture()->depth);
+    renderer.Render();
+    std::string shot = ShotPath("story-caption-bright");
+    ASSERT_TRUE(renderer.SaveScreenshot(shot));
+    const Vector2 centre = Engine::Get().WorldToScreen({label->GetNode()->localPosition.x, 380});
+    const int w = static_cast<int>(textWidth), h = 30;
+    const SDL_Rect text{static_cast<int>(centre.x) - w / 2, static_cast<int>(Engine::Get().ScreenSize().y - centre.y) - h / 2, w, h};
+    EXPECT_GT(CountPixels(shot, text, InkPixel), w * h / 3) << "dark behind the text";
+    EXPECT_GT(CountPixels(shot, text, LightPixel), 150) << "and the text light on it";
+    // Gone with the caption when the next picture has none.
+    bg->SetCaptionShown(false);
+    EXPECT_FALSE(plate->GetNode()->ActiveInHierarchy());
 }

@@ -37,10 +37,8 @@ Canvas Icon(const std::string& name) {
 
 Canvas Banner(const std::string& name) {
     static const std::map<std::string, std::string> titles = {{"3301", "초보 탐정 패키지"}, {"3302", "새벽 특별 패키지"}};
-    // The price as the store lists it; the slot's button sits in the lower right corner.
-    static const std::map<std::string, std::string> prices = {{"3301", "₩3,900"}, {"3302", "₩9,900"}};
+    // No price in the picture: the store says it, on the slot's button in the lower right corner.
     auto title = titles.find(name);
-    auto price = prices.find(name);
     bool special = name == "3302";
     Canvas c(600, 220);
     c.RoundRect(0, 0, 600, 220, 26, C(special ? 0x4A2E5C : kDusk), C(kNavy));
@@ -50,7 +48,6 @@ Canvas Banner(const std::string& name) {
     Props::Draw(c, "box", 120, 112, 150);
     c.Text(230, 44, title != titles.end() ? title->second : "패키지", 36, C(kMoon));
     c.Text(230, 90, special ? "클로버 150 · 열쇠 15 · 광고 제거" : "클로버 50 · 열쇠 5", 24, C(kMoon, 0.8f));
-    if (price != prices.end()) c.Text(230, 124, price->second, 30, C(0xF0B75A));
     c.RoundRect(230, 166, 110, 36, 18, C(0xF0B75A), C(kAmber));
     c.Text(285, 170, special ? "한정" : "추천", 22, C(kNavy), true);
     c.RoundRectOutline(0, 0, 600, 220, 26, 3, C(kAmber, 0.8f));

@@ -62,6 +62,8 @@ std::vector<SpriteDef> Sprites() {
              c.RoundRectOutline(x, y, 96, 88, 16, 2, Rgba::Hex(kAmber));
          }},
         {"bar_bg", 32, 24, 12, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 32, 24, 12, Rgba::Hex(kNavy), Rgba::Hex(kNavy)); }},
+        // A dark rounded plate behind text over pictures (the place caption).
+        {"plate", 48, 48, 16, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 48, 48, 14, Rgba::Hex(kNavy), Rgba::Hex(kNavy)); }},
         {"bar_fg", 32, 24, 12, [](Canvas& c, int x, int y) { c.RoundRect(x, y, 32, 24, 12, Rgba::Hex(0xF0B75A), Rgba::Hex(kAmber)); }},
         {"spinner", 96, 96, 0, [](Canvas& c, int x, int y) { c.SweepRing(x + 48.0f, y + 48.0f, 44, 9, Rgba::Hex(kAmber)); }},
         {"circle", 64, 64, 0, [](Canvas& c, int x, int y) { c.Disk(x + 32.0f, y + 32.0f, 28, Rgba::Hex(0xFFFFFF), 3); }},
