@@ -83,7 +83,7 @@ protected:
         DeploymentSettings deploy;
         deploy.GAME_SERVER_URL = base;
         deploy.AUTH_SERVER_URL = authBase;
-        PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}, kSTORE_KEY, kCALLBACK_KEY});
+        PlatformServices::InstallStandIns({deploy.AuthBase(), {}, {}, kSTORE_KEY, kCALLBACK_KEY, {}});
         CompositionRoot::InstallLayers();
         NetworkManager::Instance()->SetBaseURL(deploy.GameAddress());
         NetworkManager::Instance()->SetContentURL(deploy.ContentAddress());

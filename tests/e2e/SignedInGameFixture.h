@@ -73,7 +73,7 @@ protected:
         popup->Hide();
 
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY}, AdSettings());
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY, {}}, AdSettings());
         ads = dynamic_cast<LocalAdNetwork*>(PlatformServices::Ads());
         offerwall = dynamic_cast<LocalOfferwallNetwork*>(PlatformServices::Offerwall());
         AndroidManager::Instance()->Initialization();

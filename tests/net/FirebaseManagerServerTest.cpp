@@ -30,7 +30,7 @@ protected:
         Engine::Get().Reset();
         if (!dataDir.empty()) Application::Configure(dataDir, NM_TEST_RESOURCES, "");
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}, {}, {}});
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, {}, {}, {}});
         std::optional<bool> ready;
         FirebaseManager::Instance()->CheckAndFixDependenciesAsync([&](bool ok) { ready = ok; });
         FirebaseManager::Instance()->Initialization();

@@ -236,10 +236,10 @@ TEST_F(NetworkManagerTest, SilentOrGarbageAnswersEndInThePopupAndTheQueueMovesOn
     const Case cases[] = {
         {"silent", {200, "", "", true}},
         {"silent after a part", {200, "{\"ERROR\":", "", true}},
-        {"a page with 200", {200, "<html><body>sign in to the hotel network</body></html>"}},
-        {"cut short", {200, "{\"ERROR\":0,\"DT\":"}},
-        {"a server error", {500, "<html>Internal Server Error</html>"}},
-        {"an empty answer", {200, ""}},
+        {"a page with 200", {200, "<html><body>sign in to the hotel network</body></html>", "", false}},
+        {"cut short", {200, "{\"ERROR\":0,\"DT\":", "", false}},
+        {"a server error", {500, "<html>Internal Server Error</html>", "", false}},
+        {"an empty answer", {200, "", "", false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,7 +26,7 @@ protected:
     // A run of the client: stand-ins, a signed-in account, the manager set up as the title does.
     void Run(bool firstRun) {
         AchievementManager::DestroyInstance();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}, {}, {}});
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, {}, {}, {}});
         bool signedIn = false;
         auto* account = PlatformServices::Account();
         auto done = [&](const AsyncResult& r) { signedIn = r.IsSuccess(); };

@@ -82,7 +82,7 @@ protected:
     // The client's stand-in platform services and its requests pointed at this server.
     void ConnectClient() {
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY});
+        PlatformServices::InstallStandIns({baseUrl, {}, {}, kSTORE_KEY, kCALLBACK_KEY, {}});
         NetworkManager::Instance()->SetBaseURL(baseUrl + "/game");
     }
 
