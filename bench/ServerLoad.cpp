@@ -3,6 +3,7 @@
 // reports requests per second and latency percentiles per backend and endpoint.
 //   server_load [--clients 50] [--seconds 5] [--pg URL] [--sqlite-only]
 //               [--hostile] [--slowloris 256] [--idle 3000]
+//               [--threads 16] [--db-connections 16]   (the in-process server's)
 //               [--target PORT[,PORT…] [--name NAME]]   (--pg names the targets' database)
 //   server_load --write-tables DIR   (the tables a --target server is started with, --economy-tables)
 // PostgreSQL is measured when --pg or NIGHTMARK_TEST_PG names a database (a scratch schema is
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
     std::string target, name = "external";
     std::string pg = std::getenv("NIGHTMARK_TEST_PG") ? std::getenv("NIGHTMARK_TEST_PG") : "";
     std::string writeTables;
+    GameServerOptions serverOptions;
     CLI::App app("Load run of the game server: requests per second and latency, on loopback.", "server_load");
     cli::Setup(app);
     app.add_option("--clients", clients, "Concurrent clients, 1 to 500")->type_name("N")->capture_default_str();
@@ -270,6 +272,9 @@ int main(int argc, char** argv) {
     app.add_option("--idle", idle, "Idle connections, 0 to 10000")->type_name("N")->capture_default_str();
     app.add_option("--target", target, "Servers started elsewhere, by port")->type_name("PORT[,PORT...]");
     app.add_option("--name", name, "The name of the --target run in the results")->type_name("NAME")->capture_default_str();
+    app.add_option("--threads", serverOptions.threads, "The server's handler threads")->type_name("N")->capture_default_str()->check(CLI::Range(1, 512));
+    app.add_option("--db-connections", serverOptions.dbConnections, "The server's PostgreSQL connections")
+        ->type_name("N")->capture_default_str()->check(CLI::Range(1, 256));
     // For servers started elsewhere (--target): they judge the bench's updates by these.
     app.add_option("--write-tables", writeTables, "Write the content tables the bench's updates are judged by, and exit")->type_name("DIR");
     if (std::optional<int> exit = cli::Parse(app, argc, argv)) return *exit;
@@ -314,7 +319,7 @@ int main(int argc, char** argv) {
     }
 
     for (const auto& t : targets) {
-        GameServerOptions o;
+        GameServerOptions o = serverOptions;
         o.dbUrl = t.url;
         o.dataDir = (dir / t.name).string();
         o.economyTables = WriteTables(dir / "tables");

@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PG=${1:-${NIGHTMARK_TEST_PG:-$(scripts/test-services.sh url)}}
-SERVER=build/nightmark-server
-LOAD=build/bench/server_load
+SERVER=${SERVER:-build/nightmark-server}
+LOAD=${LOAD:-build/bench/server_load}
 SECONDS_EACH=${SECONDS_EACH:-5}
 CLIENTS=${CLIENTS:-50}
 CLIENT_CPUS=${CLIENT_CPUS:-8-13}
@@ -39,7 +39,7 @@ for n in $COUNTS; do
     log="$work/server-$n-$i.log"
     # One after the other: the first start makes the schema and the shared signing secret.
     taskset -c "$((2 * i))-$((2 * i + 1))" "$SERVER" --listen "127.0.0.1:$port" --db "$url" --data-dir "$work/data" \
-      --io-threads 2 --threads 16 --db-connections 16 --economy-tables "$work/tables" >"$log" 2>&1 &
+      --io-threads 2 --threads 64 --db-connections 16 --economy-tables "$work/tables" >"$log" 2>&1 &
     pids+=($!)
     ports+=("$port")
     for _ in $(seq 100); do grep -q "^listening on" "$log" && break; sleep 0.1; done

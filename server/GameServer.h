@@ -21,7 +21,7 @@ struct GameServerOptions {
     std::string economyTables;  // without a content root: a folder of content tables (NAME.json) to judge updates by
     std::string storeKey;       // checks store receipts; empty = no store delivery is accepted
     std::string callbackKey;    // checks the ad networks' reward callbacks; empty = none is accepted
-    int threads = 16;         // handler threads: requests worked on at once (database work)
+    int threads = 64;         // handler threads: requests worked on at once (mostly waiting on a commit)
     bool reusePort = false;   // several processes listen on one port (SO_REUSEPORT)
     HttpLimits http;          // I/O threads, deadlines, connection and size caps
     int dbConnections = 16;   // PostgreSQL connections held

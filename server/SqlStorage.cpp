@@ -401,8 +401,61 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         }
         return true;
     };
+    // A group of only plain updates of one table goes as one statement committed on its own: the
+    // record updates and, in the same statement, the ledger rows of those whose version held. One
+    // round trip instead of four (begin, updates, ledger rows, commit).
+    auto alone = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!group[i]->version || (group[i]->side && !group[i]->side->once.empty()) || group[i]->table != group[from]->table)
+                return false;
+        return true;
+    };
+    auto oneStatement = [&](SqlConnection* c, size_t from, size_t to) {
+        std::string sql = "WITH v (uid, doc, ver) AS (VALUES ";
+        std::vector<std::string> params;
+        auto next = [&](std::string value) {
+            params.push_back(std::move(value));
+            return "$" + std::to_string(params.size());
+        };
+        for (size_t i = from; i < to; ++i) {
+            const Write& w = *group[i];
+            sql += (i > from ? ", (" : "(") + next(*w.key) + ", " + next(w.text) + ", CAST(" + next(*w.version) + " AS BIGINT))";
+        }
+        sql += "), u AS (UPDATE " + std::string(group[from]->table) +
+               " AS t SET doc = v.doc, ver = t.ver + 1 FROM v WHERE t.uid = v.uid AND t.ver = v.ver RETURNING t.uid, t.ver)";
+        std::string ledger;
+        for (size_t i = from; i < to; ++i) {
+            const Write& w = *group[i];
+            if (!w.side) continue;
+            int64_t seq = w.firstSeq - 1;
+            for (const LedgerEntry& e : w.side->ledger) {
+                ledger += ledger.empty() ? "(" : ", (";
+                ledger += next(*w.key) + ", CAST(" + next(std::to_string(++seq)) + " AS BIGINT), CAST(" +
+                          next(std::to_string(w.side->time)) + " AS BIGINT), CAST(" + next(std::to_string(e.item)) +
+                          " AS INTEGER), CAST(" + next(std::to_string(e.delta)) + " AS BIGINT), CAST(" +
+                          next(std::to_string(e.balance)) + " AS BIGINT), " + next(e.source) + ", " + next(e.sourceId) + ")";
+            }
+        }
+        if (!ledger.empty())
+            sql += ", l AS (INSERT INTO nm_ledger (uid, seq, at, item, delta, balance, source, source_id) "
+                   "SELECT r.uid, r.seq, r.at, r.item, r.delta, r.balance, r.source, r.source_id FROM (VALUES " +
+                   ledger + ") AS r (uid, seq, at, item, delta, balance, source, source_id) JOIN u ON u.uid = r.uid)";
+        sql += " SELECT uid, ver FROM u";
+        std::vector<SqlConnection::Row> rows;
+        if (!c->Exec(sql, params, &rows)) return false;
+        std::unordered_map<std::string, std::string> written;
+        for (auto& r : rows)
+            if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+        for (size_t i = from; i < to; ++i) {
+            auto it = written.find(*group[i]->key);
+            states[i] = it == written.end() ? Write::State::Conflict : Write::State::Written;
+            if (it != written.end()) versions[i] = it->second;
+        }
+        return true;
+    };
     auto run = [&](size_t from, size_t to) {
         Lease c(m_Writers);
+        if (c->JoinsStatements() && alone(from, to)) return oneStatement(&*c, from, to);
         bool ok = c->Begin() && writes(&*c, from, to) && c->Commit();
         if (!ok) c->Rollback();
         return ok;

@@ -170,6 +170,36 @@ TEST_P(StorageTest, ARefusalOnAStaleRecordIsWorkedOutAgainOnTheStoredOne) {
     EXPECT_EQ(*other->LoadUser("u1"), (Json{{"DT", 3}, {"NICK", "again"}}));
 }
 
+// A change with ledger rows whose version check fails leaves no rows behind: the change worked
+// out again on the stored record writes its rows once, numbered on from the stored count.
+TEST_P(StorageTest, ALedgerChangeOnAStaleRecordWritesItsRowsOnce) {
+    std::string error;
+    auto other = Storage::Open(m_Db->Url(), error, 1);
+    ASSERT_TRUE(other) << error;
+    auto spend = [](Storage& s, int64_t delta, int& runs) {
+        return s.ChangeUser("u1", true, [&, delta](Json& doc, Storage::UserWrite& write) {
+            ++runs;
+            if (!doc.is_object()) doc = Json{{"ITEM", {{"1000", 100}}}};
+            const int64_t balance = doc["ITEM"]["1000"].get<int64_t>() + delta;
+            doc["ITEM"]["1000"] = balance;
+            write.ledger.push_back(LedgerEntry{1000, delta, balance, "rename", std::to_string(runs)});
+            write.time = 1;
+            return true;
+        });
+    };
+    int runs = 0, otherRuns = 0;
+    ASSERT_EQ(spend(*m_Storage, -1, runs), Storage::WriteResult::Written);
+    ASSERT_EQ(spend(*other, -10, otherRuns), Storage::WriteResult::Written);  // m_Storage's copy is stale now
+    ASSERT_EQ(spend(*m_Storage, -1, runs), Storage::WriteResult::Written);
+    EXPECT_EQ(runs, 3);  // the stale attempt and its second try
+    auto ledger = *m_Storage->Ledger("u1");
+    ASSERT_EQ(ledger.size(), 3u);
+    std::vector<int64_t> balances;
+    for (const auto& row : ledger) balances.push_back(row.entry.balance);
+    EXPECT_EQ(balances, (std::vector<int64_t>{99, 89, 88}));
+    EXPECT_EQ((*m_Storage->LoadUser("u1"))["ITEM"]["1000"], 88);
+}
+
 // A second writer (the admin commands run as another process) changing the record while an
 // update works on it: the update is worked out again, and neither change is lost.
 TEST(SqliteStorage, AWriteFromAnotherConnectionIsNotOverwritten) {
