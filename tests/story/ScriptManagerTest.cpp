@@ -774,7 +774,7 @@ protected:
         ASSERT_TRUE(server->Start(&error)) << error;
         std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
         PlatformServices::Reset();
-        PlatformServices::InstallStandIns({base, {}, {}, {}, {}});
+        PlatformServices::InstallStandIns({base, {}, {}, {}, {}, {}});
         NetworkManager::Instance()->SetBaseURL(base + "/game");
         StartUp();
         ASSERT_NO_FATAL_FAILURE(SignInAsGuest());
