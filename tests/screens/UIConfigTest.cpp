@@ -234,7 +234,9 @@ TEST_F(UIConfigTest, AccountEntriesFollowTheStoredLoginType) {
         Node* reward = config->GetNode()->Find("Root/Account/BtnTransfer/Reward");
         ASSERT_NE(reward, nullptr);
         EXPECT_EQ(reward->ActiveSelf(), c.reward);
-        if (c.reward) EXPECT_EQ(reward->Find("Label")->GetComponent<UILabel>()->GetText(), "30");
+        if (c.reward) {
+            EXPECT_EQ(reward->Find("Label")->GetComponent<UILabel>()->GetText(), "30");
+        }
 
         config->OnTouchTransfer();
         EXPECT_EQ(gm->HasKey<UITransferAccount>(), c.transfers);

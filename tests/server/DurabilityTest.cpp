@@ -89,7 +89,9 @@ TEST_P(DurabilityTest, AcknowledgedGroupCommitsSurviveKill9UnderLoad) {
         const int stored = record["ROUND"].is_object() ? record["ROUND"].value("MAIN_INDEX", 0) : 0;
         EXPECT_GE(stored, acked) << "client " << c;
         EXPECT_LE(stored, acked + 1) << "client " << c;
-        if (stored > 0) EXPECT_EQ(record["ROUND"]["COMPLETE_STORY"].size(), static_cast<size_t>(stored)) << "client " << c;
+        if (stored > 0) {
+            EXPECT_EQ(record["ROUND"]["COMPLETE_STORY"].size(), static_cast<size_t>(stored)) << "client " << c;
+        }
     }
 }
 
