@@ -1,11 +1,6 @@
 #include "engine/Md5.h"
 
-#include "engine/FileUtil.h"
-
 #include <openssl/evp.h>
-
-#include <cstdio>
-#include <vector>
 
 struct Md5::State {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -28,22 +23,4 @@ std::string Md5::HexDigest() {
         out += hex[digest[i] & 15];
     }
     return out;
-}
-
-std::string Md5::Of(std::string_view bytes) {
-    Md5 m;
-    m.Update(bytes.data(), bytes.size());
-    return m.HexDigest();
-}
-
-std::string Md5::OfFile(const std::string& path) {
-    FILE* f = FileUtil::OpenRegular(path, "rb");
-    if (!f) return {};
-    Md5 m;
-    std::vector<char> buf(1 << 16);
-    size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) m.Update(buf.data(), n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    return bad ? std::string() : m.HexDigest();
 }

@@ -1,9 +1,7 @@
 // MD5 for the web build: a small implementation (RFC 1321), so the wasm carries no libcrypto.
 #include "engine/Md5.h"
 
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 struct Md5::State {
     uint32_t h[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
@@ -75,22 +73,4 @@ std::string Md5::HexDigest() {
             out += hex[byte & 15];
         }
     return out;
-}
-
-std::string Md5::Of(std::string_view bytes) {
-    Md5 m;
-    m.Update(bytes.data(), bytes.size());
-    return m.HexDigest();
-}
-
-std::string Md5::OfFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    Md5 m;
-    std::vector<char> buf(1 << 16);
-    size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) m.Update(buf.data(), n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    return bad ? std::string() : m.HexDigest();
 }
