@@ -25,4 +25,8 @@ public:
     // What is wrong with the database's file, checked at start; empty when sound or when the
     // database checks itself.
     virtual std::string CheckIntegrity() { return {}; }
+    // Housekeeping the database leaves to its user, run every UpkeepIntervalMs() (0: none) on a
+    // connection of its own, beside the work.
+    virtual int UpkeepIntervalMs() const { return 0; }
+    virtual void Upkeep() {}
 };

@@ -102,7 +102,31 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
     // A few groups commit at once, each waiting on its flush; the other connections stay free
     // for reads and the account service.
     s->m_MaxGroups = std::max(1, connections / 2);
+    if (s->m_Writers.idle.front()->UpkeepIntervalMs() > 0) {
+        s->m_Upkeep = connect(error);
+        if (!s->m_Upkeep) return nullptr;
+        s->m_UpkeepThread = std::thread([storage = s.get()] { storage->RunUpkeep(); });
+    }
     return s;
+}
+
+SqlStorage::~SqlStorage() {
+    {
+        std::lock_guard lock(m_UpkeepMutex);
+        m_Stopping = true;
+    }
+    m_UpkeepStop.notify_all();
+    if (m_UpkeepThread.joinable()) m_UpkeepThread.join();
+}
+
+void SqlStorage::RunUpkeep() {
+    const auto interval = std::chrono::milliseconds(m_Upkeep->UpkeepIntervalMs());
+    std::unique_lock lock(m_UpkeepMutex);
+    while (!m_UpkeepStop.wait_for(lock, interval, [this] { return m_Stopping; })) {
+        lock.unlock();
+        m_Upkeep->Upkeep();
+        lock.lock();
+    }
 }
 
 // A borrowed connection, given back however the borrower leaves.
@@ -166,7 +190,6 @@ struct SqlStorage::Write {
     UserWrite* side = nullptr;           // ledger rows and once-used identifiers beside it
     int64_t firstSeq = 0;
     State state = State::Queued;
-    std::condition_variable done;  // under m_GroupMutex
     std::string written;  // the new version
     ReplayKey replayed;
 };
@@ -258,29 +281,42 @@ Storage::WriteResult SqlStorage::UpdateDocument(std::string_view table, const st
     return WriteResult::Failed;
 }
 
+// Writes queued together, committed in one transaction by one of their writers.
+struct SqlStorage::Group {
+    std::vector<Write*> writes;
+    bool done = false;             // under m_GroupMutex
+    std::condition_variable wake;  // with m_GroupMutex: done, or this group may have a leader
+};
+
 void SqlStorage::CommitInGroup(Write& w) {
     std::unique_lock lock(m_GroupMutex);
-    m_Queued.push_back(&w);
-    while (w.state == Write::State::Queued) {
-        if (m_Committing < m_MaxGroups && !m_Queued.empty()) {
-            // Whoever finds a free slot commits everything queued so far, its own write or not.
-            const size_t n = std::min(m_Queued.size(), kMAX_GROUP);
-            std::vector<Write*> group(m_Queued.begin(), m_Queued.begin() + static_cast<long>(n));
-            m_Queued.erase(m_Queued.begin(), m_Queued.begin() + static_cast<long>(n));
-            ++m_Committing;
-            lock.unlock();
-            CommitGroup(group);
-            lock.lock();
-            --m_Committing;
-            // Each waiter is woken alone: its own write, or the next group to lead.
-            if (!m_Queued.empty()) m_Queued.front()->done.notify_one();
-            continue;
-        }
-        w.done.wait(lock);
+    if (m_Waiting.empty() || m_Waiting.back()->writes.size() >= kMAX_GROUP) m_Waiting.push_back(std::make_shared<Group>());
+    std::shared_ptr<Group> group = m_Waiting.back();
+    group->writes.push_back(&w);
+    for (;;) {
+        if (group->done) return;
+        if (m_Committing < m_MaxGroups && m_Waiting.front() == group) break;
+        group->wake.wait(lock);
     }
+    // This writer leads: it commits the whole group, its own write among them.
+    m_Waiting.pop_front();
+    ++m_Committing;
+    std::shared_ptr<Group> next = m_Committing < m_MaxGroups && !m_Waiting.empty() ? m_Waiting.front() : nullptr;
+    lock.unlock();
+    if (next) next->wake.notify_one();
+    CommitGroup(group->writes);
+    lock.lock();
+    --m_Committing;
+    group->done = true;
+    next = m_Waiting.empty() ? nullptr : m_Waiting.front();
+    lock.unlock();
+    // The next group's leader is woken before this group's writers, so its commit starts while
+    // they are being woken (a wake-up costs about as much as a write).
+    if (next) next->wake.notify_one();
+    group->wake.notify_all();
 }
 
-// Runs under no lock; the results are published under m_GroupMutex at the end.
+// Runs under no lock; its writers read their results once the group is done.
 void SqlStorage::CommitGroup(std::vector<Write*>& group) {
     // The same order in every process, so two groups never wait on each other's rows.
     std::sort(group.begin(), group.end(), [](const Write* a, const Write* b) {
@@ -469,12 +505,10 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
             }
         }
     }
-    std::lock_guard lock(m_GroupMutex);
     for (size_t i = 0; i < group.size(); ++i) {
         group[i]->written = std::move(versions[i]);
         group[i]->replayed = std::move(replays[i]);
         group[i]->state = states[i];
-        group[i]->done.notify_one();
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 // Storage on an SQL database. Holds a fixed set of connections; each call borrows one for the
@@ -22,6 +24,7 @@ public:
     using Connector = std::function<std::unique_ptr<SqlConnection>(std::string& error)>;
     // `readers` connections serve only reads (SQLite); with none, reads share the others.
     static std::unique_ptr<SqlStorage> Create(const Connector& connect, int connections, std::string& error, int readers = 0);
+    ~SqlStorage() override;
 
     bool UpdateUser(const std::string& uid, bool create, const DocumentFn& fn) override;
     std::optional<Json> LoadUser(const std::string& uid) override;
@@ -57,6 +60,7 @@ private:
     class Lease;
     struct Cached;
     struct Write;
+    struct Group;
     SqlStorage() = default;
     // Runs `body` inside one transaction; commits when it returns true, else rolls back.
     bool Transaction(const std::function<bool(SqlConnection&)>& body);
@@ -74,7 +78,7 @@ private:
     size_t m_MaxGroups = 1;  // groups committing at once, each on its own connection
 
     std::mutex m_GroupMutex;
-    std::vector<Write*> m_Queued;
+    std::deque<std::shared_ptr<Group>> m_Waiting;  // the last may still take writes
     size_t m_Committing = 0;
 
     struct Shard {
@@ -82,4 +86,12 @@ private:
         std::unordered_map<std::string, std::shared_ptr<Cached>> records;
     };
     std::array<Shard, 64> m_Shards;  // by hash of table and key
+
+    // The database's housekeeping, on a connection and thread of its own.
+    void RunUpkeep();
+    std::unique_ptr<SqlConnection> m_Upkeep;
+    std::mutex m_UpkeepMutex;
+    std::condition_variable m_UpkeepStop;
+    bool m_Stopping = false;
+    std::thread m_UpkeepThread;
 };

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
+constexpr int kBUSY_TIMEOUT_MS = 10000;
 // The database holds every player's record and the account tokens' hashes. SQLite gives its
 // journal files the main file's mode, so the main file is made (or set back) owner-only first.
 bool MakePrivate(const std::string& path, std::string& error) {
@@ -37,12 +41,13 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBUSY_TIMEOUT_MS);
     std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
     // In WAL mode NORMAL has a commit in the operating system's hands before COMMIT returns, so
     // it survives the server being killed; FULL also waits for the disk (power loss), at one
     // flush per request.
-    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") + ";";
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (fullSync ? "FULL" : "NORMAL") +
+                          "; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;";
     if (!c->Script(pragmas)) {
         error = "cannot use " + path + " as an SQLite database: " + sqlite3_errmsg(db);
         return nullptr;
@@ -114,6 +119,30 @@ std::string SqliteConnection::CheckIntegrity() {
     for (size_t i = 0; i < rows.size() && i < 3; ++i)
         if (!rows[i].empty() && rows[i][0]) found += (found.empty() ? "" : "; ") + *rows[i][0];
     return "quick_check: " + (found.empty() ? std::string("no answer") : found);
+}
+
+void SqliteConnection::Upkeep() {
+    // PASSIVE copies the log without waiting for, or holding up, the writer and the readers. Under
+    // steady writes it never reaches the end of the log, which only then starts over; so past
+    // kLOG_FRAMES, RESTART holds the writer back for the little left to copy and the readers of
+    // older pages to finish. Those take microseconds, so it waits briefly, and else tries again
+    // next time: SQLite's own waits, in tens of milliseconds, would stall the writer as long.
+    constexpr int kLOG_FRAMES = 4096;
+    int logFrames = 0;
+    int rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
+    if (rc == SQLITE_OK && logFrames >= kLOG_FRAMES) {
+        sqlite3_busy_handler(
+            m_Db,
+            [](void*, int tries) {
+                if (tries >= 40) return 0;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                return 1;
+            },
+            nullptr);
+        rc = sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(m_Db, kBUSY_TIMEOUT_MS);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) ServerLog::Warning("SqliteConnection::Upkeep", sqlite3_errmsg(m_Db));
 }
 
 // IMMEDIATE takes the write lock at once, so the read inside the transaction is already locked.

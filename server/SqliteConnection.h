@@ -7,7 +7,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // An SQLite database in WAL mode, its files readable by their owner only. A committed write survives the process being killed; with
-// `fullSync` it also survives a power loss.
+// `fullSync` it also survives a power loss. Its log is checkpointed by Upkeep(), not by commits.
 class SqliteConnection : public SqlConnection {
 public:
     static std::unique_ptr<SqliteConnection> Open(const std::string& path, bool fullSync, std::string& error);
@@ -20,6 +20,10 @@ public:
     std::string_view LockSuffix() const override { return ""; }
     // PRAGMA quick_check's findings.
     std::string CheckIntegrity() override;
+    // Copies the log back into the database: done here rather than by the committing writer,
+    // which would otherwise stall every thousand pages for a checkpoint and its flushes.
+    int UpkeepIntervalMs() const override { return 25; }
+    void Upkeep() override;
 
 private:
     explicit SqliteConnection(sqlite3* db) : m_Db(db) {}

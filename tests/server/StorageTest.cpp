@@ -231,3 +231,46 @@ TEST(SqliteStorage, AWriteFromAnotherConnectionIsNotOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return BackendName(info.param); });
+
+// The log is copied back beside the work, not by the committing writer; under writes and reads
+// that never pause it must still start over, or it grows without end.
+TEST(SqliteLog, StaysBoundedUnderSteadyWritesAndReads) {
+    TempDir dir;
+    const std::filesystem::path file = dir.Path() / "log.db";
+    std::string error;
+    auto storage = Storage::Open("sqlite:" + file.string(), error, 1);
+    ASSERT_TRUE(storage) << error;
+    const std::string filler(10000, 'x');
+    constexpr uintmax_t kBOUND = 48u << 20;
+    std::atomic<uintmax_t> written{0}, largest{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            const std::string uid = "writer" + std::to_string(t);
+            for (int i = 0; !stop; ++i) {
+                ASSERT_TRUE(storage->UpdateUser(uid, true, [&](Json& doc) {
+                    doc = Json{{"N", i}, {"FILL", filler}};
+                    return true;
+                }));
+                written += filler.size();
+            }
+        });
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            while (!stop) EXPECT_TRUE(storage->LoadUser("writer" + std::to_string(t)));
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (written < 3 * kBOUND && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        uintmax_t size = std::filesystem::file_size(file.string() + "-wal", ec);
+        if (!ec) largest = std::max<uintmax_t>(largest, size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_GE(written, 3 * kBOUND) << "too few writes in the time to tell";
+    EXPECT_LT(largest, kBOUND);
+    Json doc = *storage->LoadUser("writer0");
+    EXPECT_EQ(doc["FILL"], filler);
+}
