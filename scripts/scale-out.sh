@@ -2,7 +2,7 @@
 # Scale-out measurement: 1, 2 and 4 nightmark-server processes on one PostgreSQL database,
 # each pinned to two cores of its own, driven by bench/server_load pinned to other cores.
 #   scripts/scale-out.sh [POSTGRESQL_URL]     (default: NIGHTMARK_TEST_PG, else the test cluster)
-# Environment: SECONDS_EACH (5), CLIENTS (50), CLIENT_CPUS (8-13), COUNTS ("1 2 4"),
+# Environment: SECONDS_EACH (5), CLIENTS (50), CLIENT_CPUS (8-13), COUNTS ("1 2 4"), DB_CONNECTIONS (16),
 # PG_OPTIONS (more server settings for the servers' sessions, e.g. "-csynchronous_commit%3Doff"
 # to see what the commit flush costs; never for a real deployment).
 set -euo pipefail
@@ -13,6 +13,7 @@ LOAD=${LOAD:-build/bench/server_load}
 SECONDS_EACH=${SECONDS_EACH:-5}
 CLIENTS=${CLIENTS:-50}
 CLIENT_CPUS=${CLIENT_CPUS:-8-13}
+DB_CONNECTIONS=${DB_CONNECTIONS:-16}
 COUNTS=${COUNTS:-"1 2 4"}
 BASE_PORT=${BASE_PORT:-18400}
 
@@ -39,7 +40,7 @@ for n in $COUNTS; do
     log="$work/server-$n-$i.log"
     # One after the other: the first start makes the schema and the shared signing secret.
     taskset -c "$((2 * i))-$((2 * i + 1))" "$SERVER" --listen "127.0.0.1:$port" --db "$url" --data-dir "$work/data" \
-      --io-threads 2 --threads 64 --db-connections 16 --economy-tables "$work/tables" >"$log" 2>&1 &
+      --io-threads 2 --threads 64 --db-connections "$DB_CONNECTIONS" --economy-tables "$work/tables" >"$log" 2>&1 &
     pids+=($!)
     ports+=("$port")
     for _ in $(seq 100); do grep -q "^listening on" "$log" && break; sleep 0.1; done
