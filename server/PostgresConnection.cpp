@@ -25,6 +25,7 @@ PostgresConnection::~PostgresConnection() { PQfinish(m_Conn); }
 // A dropped connection is re-established once before the statement runs.
 bool PostgresConnection::Healthy() {
     if (PQstatus(m_Conn) == CONNECTION_OK) return true;
+    m_Prepared.clear();
     PQreset(m_Conn);
     return PQstatus(m_Conn) == CONNECTION_OK;
 }
@@ -47,8 +48,11 @@ bool PostgresConnection::Exec(std::string_view sql, const std::vector<std::strin
         values.push_back(p.c_str());
         lengths.push_back(static_cast<int>(p.size()));
     }
-    PGresult* res = PQexecParams(m_Conn, std::string(sql).c_str(), static_cast<int>(params.size()), nullptr,
-                                 values.data(), lengths.data(), nullptr, 0);
+    const std::string text(sql);
+    const int n = static_cast<int>(params.size());
+    const std::string* name = Prepared(text, n);
+    PGresult* res = name ? PQexecPrepared(m_Conn, name->c_str(), n, values.data(), lengths.data(), nullptr, 0)
+                         : PQexecParams(m_Conn, text.c_str(), n, nullptr, values.data(), lengths.data(), nullptr, 0);
     ExecStatusType st = PQresultStatus(res);
     bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok) {
@@ -66,6 +70,20 @@ bool PostgresConnection::Exec(std::string_view sql, const std::vector<std::strin
     }
     PQclear(res);
     return ok;
+}
+
+// Parsed and planned once per session rather than on every call. The group statements come in
+// many shapes (one per group size), so past a bound the rarer ones run unprepared.
+const std::string* PostgresConnection::Prepared(const std::string& sql, int params) {
+    if (auto it = m_Prepared.find(sql); it != m_Prepared.end()) return &it->second;
+    if (m_Prepared.size() >= kMAX_PREPARED) return nullptr;
+    std::string name = "nm_" + std::to_string(m_Prepared.size());
+    PGresult* res = PQprepare(m_Conn, name.c_str(), sql.c_str(), params, nullptr);
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    PQclear(res);
+    // A statement that does not prepare runs unprepared, which reports why.
+    if (!ok) return nullptr;
+    return &m_Prepared.emplace(sql, std::move(name)).first->second;
 }
 
 bool PostgresConnection::Begin() { return Script("BEGIN"); }

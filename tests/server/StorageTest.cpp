@@ -2,8 +2,10 @@
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 namespace {
@@ -273,4 +275,39 @@ TEST(SqliteLog, StaysBoundedUnderSteadyWritesAndReads) {
     EXPECT_LT(largest, kBOUND);
     Json doc = *storage->LoadUser("writer0");
     EXPECT_EQ(doc["FILL"], filler);
+}
+
+// Statements are prepared once per session; when the database ends the sessions (a restart, an
+// operator), the storage reconnects and prepares them again rather than failing for ever.
+TEST(PostgresSessions, WritesGoOnAfterTheDatabaseEndsTheSessions) {
+    TempDir dir;
+    TestDatabase db(Backend::Postgres, dir.Path());
+    if (db.Url().empty()) GTEST_SKIP() << "NIGHTMARK_TEST_PG is not set: PostgreSQL case skipped";
+    const std::string name = "nm_sessions_" + std::to_string(std::random_device{}());
+    std::string error;
+    auto storage = Storage::Open(db.Url() + "&application_name=" + name, error, 2);
+    ASSERT_TRUE(storage) << error;
+    auto bump = [&] {
+        return storage->UpdateUser("u", true, [](Json& doc) {
+            if (!doc.is_object()) doc = Json{{"N", 0}};
+            doc["N"] = doc["N"].get<int>() + 1;
+            return true;
+        });
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(bump());
+    PGconn* admin = PQconnectdb(std::getenv("NIGHTMARK_TEST_PG"));
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+    PGresult* r = PQexec(admin, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + name + "'").c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_GE(PQntuples(r), 1);
+    PQclear(r);
+    PQfinish(admin);
+    // Each connection learns of its end from the first statement it sends; after that, all is well.
+    int failed = 0;
+    for (int i = 0; i < 4; ++i) failed += !bump();
+    EXPECT_LE(failed, 2);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(bump());
+    auto doc = storage->LoadUser("u");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["N"], 3 + 4 - failed + 5);
 }
