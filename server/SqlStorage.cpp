@@ -304,7 +304,13 @@ void SqlStorage::CommitInGroup(Write& w) {
     std::shared_ptr<Group> next = m_Committing < m_MaxGroups && !m_Waiting.empty() ? m_Waiting.front() : nullptr;
     lock.unlock();
     if (next) next->wake.notify_one();
-    CommitGroup(group->writes);
+    try {
+        CommitGroup(group->writes);
+    } catch (const std::exception& e) {
+        // Whatever went wrong, the group's writers are told, or they would wait for ever.
+        ServerLog::Error("SqlStorage::CommitGroup", e.what());
+        for (Write* each : group->writes) each->state = Write::State::Failed;
+    }
     lock.lock();
     --m_Committing;
     group->done = true;
@@ -497,11 +503,16 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         return ok;
     };
     if (!run(0, group.size())) {
-        // One bad write must not fail the others: each alone, in its own transaction.
+        // The COMMIT may have landed before its answer was lost: a write whose row holds its text
+        // at the version after its own is written, and must not be worked out a second time.
+        // One bad write must not fail the others: the rest go each alone, in its own transaction.
         std::fill(states.begin(), states.end(), Write::State::Failed);
-        if (group.size() > 1) {
-            for (size_t i = 0; i < group.size(); ++i) {
-                if (!run(i, i + 1)) states[i] = Write::State::Failed;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (auto version = Landed(*group[i])) {
+                states[i] = Write::State::Written;
+                versions[i] = *version;
+            } else if (group.size() > 1 && !run(i, i + 1)) {
+                states[i] = Write::State::Failed;
             }
         }
     }
@@ -510,6 +521,17 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         group[i]->replayed = std::move(replays[i]);
         group[i]->state = states[i];
     }
+}
+
+std::optional<std::string> SqlStorage::Landed(const Write& w) {
+    std::vector<SqlConnection::Row> rows;
+    Lease c(ReadPool());
+    if (!c->Exec("SELECT doc, ver FROM " + std::string(w.table) + " WHERE uid = $1", {*w.key}, &rows) || rows.empty() ||
+        rows[0].size() != 2 || rows[0][0] != w.text || !rows[0][1])
+        return std::nullopt;
+    const std::string expected = w.version ? std::to_string(std::stoll(*w.version) + 1) : "0";
+    if (*rows[0][1] != expected) return std::nullopt;
+    return expected;
 }
 
 std::optional<Json> SqlStorage::LoadDocument(std::string_view table, const std::string& key) {

@@ -72,6 +72,8 @@ private:
     // Queues the write for the next group and returns once its transaction has ended.
     void CommitInGroup(Write& w);
     void CommitGroup(std::vector<Write*>& group);
+    // The version a write of a failed transaction was stored at, if it landed all the same.
+    std::optional<std::string> Landed(const Write& w);
     std::optional<Json> LoadDocument(std::string_view table, const std::string& key);
 
     Pool m_Writers, m_Readers;

@@ -1,3 +1,5 @@
+#include "SqlStorage.h"
+#include "SqliteConnection.h"
 #include "Storage.h"
 #include "TestServer.h"
 
@@ -310,4 +312,61 @@ TEST(PostgresSessions, WritesGoOnAfterTheDatabaseEndsTheSessions) {
     auto doc = storage->LoadUser("u");
     ASSERT_TRUE(doc);
     EXPECT_EQ((*doc)["N"], 3 + 4 - failed + 5);
+}
+
+namespace {
+// SQLite whose next COMMIT lands but reports a failure, as when the connection is lost after
+// the database committed and before its answer arrived.
+class LostCommitConnection : public SqlConnection {
+public:
+    LostCommitConnection(std::unique_ptr<SqlConnection> inner, std::atomic<int>& lose) : m_Inner(std::move(inner)), m_Lose(lose) {}
+    bool Script(std::string_view sql) override { return m_Inner->Script(sql); }
+    bool Exec(std::string_view sql, const std::vector<std::string>& params, std::vector<Row>* rows) override {
+        return m_Inner->Exec(sql, params, rows);
+    }
+    bool Begin() override { return m_Inner->Begin(); }
+    bool Commit() override { return m_Inner->Commit() && m_Lose.fetch_sub(1) <= 0; }
+    void Rollback() override { m_Inner->Rollback(); }
+    std::string_view LockSuffix() const override { return m_Inner->LockSuffix(); }
+
+private:
+    std::unique_ptr<SqlConnection> m_Inner;
+    std::atomic<int>& m_Lose;
+};
+}  // namespace
+
+TEST(LostCommit, AWriteThatLandedIsNeitherRefusedNorAppliedTwice) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "lost.db").string();
+    std::atomic<int> lose{0};
+    std::string error;
+    auto storage = SqlStorage::Create(
+        [&](std::string& e) -> std::unique_ptr<SqlConnection> {
+            auto inner = SqliteConnection::Open(path, false, e);
+            if (!inner) return nullptr;
+            return std::make_unique<LostCommitConnection>(std::move(inner), lose);
+        },
+        1, error);
+    ASSERT_TRUE(storage) << error;
+    auto spend = [&](const std::string& id, bool create) {
+        return storage->ChangeUser("u", create, [&](Json& doc, Storage::UserWrite& write) {
+            if (!doc.is_object()) doc = Json{{"KEYS", 10}};
+            doc["KEYS"] = doc["KEYS"].get<int>() - 1;
+            write.ledger.push_back(LedgerEntry{1000, -1, doc["KEYS"].get<int64_t>(), "rename", id});
+            write.once.push_back(ReplayKey{"payload", id});
+            write.time = 1;
+            return true;
+        }, nullptr);
+    };
+    // A new record and a change of a stored one, each committed with its answer lost.
+    for (const std::string id : {"first", "second"}) {
+        lose = 1;
+        EXPECT_EQ(spend(id, id == "first"), Storage::WriteResult::Written) << id;
+    }
+    EXPECT_EQ(spend("third", false), Storage::WriteResult::Written);
+    Json doc = *storage->LoadUser("u");
+    EXPECT_EQ(doc["KEYS"], 7);
+    auto ledger = *storage->Ledger("u");
+    ASSERT_EQ(ledger.size(), 3u);
+    EXPECT_EQ(ledger[2].entry.balance, 7);
 }
