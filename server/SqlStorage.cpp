@@ -102,6 +102,7 @@ std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int con
     // A few groups commit at once, each waiting on its flush; the other connections stay free
     // for reads and the account service.
     s->m_MaxGroups = std::max(1, connections / 2);
+    s->m_HasReaders = !s->m_Readers.idle.empty();
     if (s->m_Writers.idle.front()->UpkeepIntervalMs() > 0) {
         s->m_Upkeep = connect(error);
         if (!s->m_Upkeep) return nullptr;

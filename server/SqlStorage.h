@@ -64,7 +64,7 @@ private:
     SqlStorage() = default;
     // Runs `body` inside one transaction; commits when it returns true, else rolls back.
     bool Transaction(const std::function<bool(SqlConnection&)>& body);
-    Pool& ReadPool() { return m_Readers.idle.empty() ? m_Writers : m_Readers; }
+    Pool& ReadPool() { return m_HasReaders ? m_Readers : m_Writers; }
     std::shared_ptr<Cached> CachedRecord(std::string_view table, const std::string& key);
     WriteResult UpdateDocument(std::string_view table, const std::string& key, const DocumentFn& fn,
                                UserWrite* write = nullptr, ReplayKey* replayed = nullptr);
@@ -77,6 +77,7 @@ private:
     std::optional<Json> LoadDocument(std::string_view table, const std::string& key);
 
     Pool m_Writers, m_Readers;
+    bool m_HasReaders = false;  // set once at the start: the pools' contents change under their locks
     size_t m_MaxGroups = 1;  // groups committing at once, each on its own connection
 
     std::mutex m_GroupMutex;
