@@ -83,6 +83,13 @@ std::optional<Json> ParseDoc(const std::optional<std::string>& text, std::string
     }
     return j;
 }
+// The new version of each record a joined update wrote, from its (uid, ver) rows.
+std::unordered_map<std::string, std::string> WrittenVersions(const std::vector<SqlConnection::Row>& rows) {
+    std::unordered_map<std::string, std::string> written;
+    for (auto& r : rows)
+        if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+    return written;
+}
 }  // namespace
 
 std::unique_ptr<SqlStorage> SqlStorage::Create(const Connector& connect, int connections, std::string& error, int readers) {
@@ -360,9 +367,7 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
             sql += ") AS v (uid, doc, ver) WHERE t.uid = v.uid AND t.ver = v.ver RETURNING t.uid, t.ver";
             std::vector<SqlConnection::Row> rows;
             if (!c->Exec(sql, params, &rows)) return false;
-            std::unordered_map<std::string, std::string> written;
-            for (auto& r : rows)
-                if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+            const auto written = WrittenVersions(rows);
             for (size_t i : plain) {
                 joined[i] = true;
                 auto it = written.find(*group[i]->key);
@@ -486,9 +491,7 @@ void SqlStorage::CommitGroup(std::vector<Write*>& group) {
         sql += " SELECT uid, ver FROM u";
         std::vector<SqlConnection::Row> rows;
         if (!c->Exec(sql, params, &rows)) return false;
-        std::unordered_map<std::string, std::string> written;
-        for (auto& r : rows)
-            if (r.size() == 2 && r[0] && r[1]) written[*r[0]] = *r[1];
+        const auto written = WrittenVersions(rows);
         for (size_t i = from; i < to; ++i) {
             auto it = written.find(*group[i]->key);
             states[i] = it == written.end() ? Write::State::Conflict : Write::State::Written;

@@ -44,6 +44,22 @@ protected:
         ASSERT_FALSE(FirebaseManager::Instance()->GetUUID().empty());
     }
     UIBasePopup* Popup() { return GameManager::Instance()->GetObject<UIBasePopup>(); }
+    // Sends a request that gets no usable answer and one behind it: the first ends in the
+    // network popup without its callback, the second still runs. The stall time-out runs on a
+    // clock the test moves, a second per frame, so nothing waits in real time.
+    void ExpectTheRequestEndsInThePopupAndTheNextRuns() {
+        double now = 0;
+        HttpRequest::ScopedClock clock([&] { return now; });
+        bool called = false, next = false;
+        NetworkManager::Instance()->ReqReview([&] { called = true; });
+        NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
+        ASSERT_TRUE(Until([&] {
+            now += 1;
+            return next;
+        }, 15));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+    }
     std::vector<kACHIEVEMENT> achievements;
 };
 }  // namespace
@@ -209,21 +225,9 @@ TEST_F(NetworkManagerTest, AServerThatNeverAnswersEndsInThePopupAndTheQueueMoves
     socklen_t len = sizeof addr;
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
     ::listen(silent, 4);
-    // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
-    double now = 0;
-    HttpRequest::ScopedClock clock([&] { return now; });
     NetworkManager::Instance()->SetBaseURL("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/game");
-    bool called = false, next = false;
-    NetworkManager::Instance()->ReqReview([&] { called = true; });
-    NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
-    bool finished = Until([&] {
-        now += 1;
-        return next;
-    }, 15);
+    ExpectTheRequestEndsInThePopupAndTheNextRuns();
     ::close(silent);
-    ASSERT_TRUE(finished);
-    EXPECT_FALSE(called);
-    EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
 }
 
 // The same without a server, and the answers a portal or a broken proxy gives.
@@ -243,24 +247,13 @@ TEST_F(NetworkManagerTest, SilentOrGarbageAnswersEndInThePopupAndTheQueueMovesOn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The stall time-out runs on a clock the test moves: a second per frame, no real wait.
-        double now = 0;
-        HttpRequest::ScopedClock clock([&] { return now; });
         HttpRequest::ScopedTransport transport([&](const HttpRequest::Options& o) {
             EXPECT_NE(o.url.find("/game/"), std::string::npos) << o.url;
             return c.answer;
         });
         Popup()->MessageLabel()->SetText("");
-        bool called = false, next = false;
-        NetworkManager::Instance()->ReqReview([&] { called = true; });
-        NetworkManager::Instance()->ReqGetServerData(nullptr, [&] { next = true; });
-        bool finished = Until([&] {
-            now += 1;
-            return next;
-        }, 15);
-        ASSERT_TRUE(finished);
-        EXPECT_FALSE(called);
-        EXPECT_EQ(Popup()->MessageLabel()->GetText(), TextManager::Instance()->GetLocalText(40005));
+        ExpectTheRequestEndsInThePopupAndTheNextRuns();
+        if (HasFatalFailure()) return;
     }
 }
 
