@@ -35,6 +35,8 @@ const BrokenTree kBrokenTrees[] = {
      "Scripts/DIRECTION_SEQ.json", 3, "is not a file name in the tree"},
     {"NotJson", [](PackTree& t) { t.raw["Scripts/SELECT.json"] = "[\n  {\"SELECT_CODE\": 1,\n"; },
      "Scripts/SELECT.json", 3, "not valid JSON"},
+    {"NumberTooLarge", [](PackTree& t) { t.raw["Scripts/VALUE.json"] = "[\n  {\"INDEX\": 1,\n   \"VALUE\": 6E50001}\n]\n"; },
+     "Scripts/VALUE.json", 3, "not valid JSON: number overflow parsing '6E50001'"},
     {"NotAnArray", [](PackTree& t) { t.raw["Scripts/VALUE.json"] = "{}\n"; },
      "Scripts/VALUE.json", 1, "must be a JSON array"},
     {"NumberAsText", [](PackTree& t) { t.Row("Scripts/E1.json", "INDEX", 2)["SELECT_CODE"] = "0"; },

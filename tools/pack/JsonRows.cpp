@@ -48,6 +48,14 @@ std::optional<Json> ParseJsonDocument(std::string_view text, JsonError& error) {
         auto colon = what.find(": ", what.find("parse error"));
         error.message = "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
         return std::nullopt;
+    } catch (const Json::out_of_range& e) {
+        // A number too large for any type ("1E999"); the message quotes it but gives no position.
+        std::string what = e.what();
+        const size_t open = what.find('\''), close = what.rfind('\'');
+        const size_t at = open < close ? text.find(what.substr(open + 1, close - open - 1)) : std::string_view::npos;
+        error.line = at == std::string_view::npos ? 1 : LineAt(text, at);
+        error.message = "not valid JSON: " + what.substr(what.find(']') + 2);
+        return std::nullopt;
     }
 }
 
